@@ -1,0 +1,32 @@
+# Thin wrapper over CMake. `make run` starts the editor, `make test` runs
+# every test, `make bench` measures the terminal path.
+BUILD ?= build
+CMAKE_FLAGS ?=
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all build run test bench clean
+
+all: build
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
+build: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The editor runs in a scratch directory so that nothing it writes lands in
+# the source tree.
+run: build
+	mkdir -p $(BUILD)/run
+	cd $(BUILD)/run && ../corvane
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: $(BUILD)/CMakeCache.txt
+	cmake -S . -B $(BUILD) -DCORVANE_BENCH=ON
+	cmake --build $(BUILD) -j $(JOBS) --target corvane startup_bench
+	$(BUILD)/startup_bench $(BUILD)/corvane
+
+clean:
+	rm -rf $(BUILD)

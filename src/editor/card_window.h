@@ -1,0 +1,63 @@
+// The four card windows and the one-card backup.
+#pragma once
+#include <cstdint>
+
+#include "editor/card_file.h"
+
+constexpr int WINDOW_COUNT = 4;
+constexpr int CARD_LINES = 50;
+constexpr int LINE_SIZE = 121;  // at most 120 bytes and a NUL
+constexpr int FILE_NAME_SIZE = 13;
+constexpr int KEYNAME_SIZE = 33;
+
+struct CardWindow {
+  int16_t hasInit;
+  int16_t hasMore;
+  int16_t inUse;
+  int16_t modified;
+  int16_t locked;
+  int16_t cursorRow;
+  int16_t cursorCol;
+  int16_t cursorIndex;
+  int16_t leftMargin;
+  int16_t rightMargin;
+  int16_t topLine;
+  int16_t linkAtCursor;
+  int16_t cardNumber;
+  int16_t initCard;
+  int16_t moreCard;
+  int16_t parentCard;
+  int16_t bookmark;
+  uint8_t kind;
+  char fileName[FILE_NAME_SIZE];
+  char keyname[KEYNAME_SIZE];
+  uint8_t* lines[CARD_LINES];
+};
+
+// The card saved aside while a window is used for a second card.
+struct BackupCard {
+  uint8_t kind;
+  int16_t locked, inUse, hasMore, hasInit, modified, topLine;
+  int16_t parentCard, cardNumber, moreCard, initCard;
+  char fileName[FILE_NAME_SIZE];
+  char keyname[KEYNAME_SIZE];
+  uint8_t* lines[CARD_LINES];
+};
+
+extern CardWindow windows[WINDOW_COUNT];
+extern int currentWindow;
+extern int previousWindow;
+extern BackupCard backupCard;
+
+// Allocates the card line storage and sets every window's and the backup's
+// line pointers, once. Returns 0 when the storage cannot be had.
+int allocateCardStorage();
+
+// Empties a window; the bookmark is reset only when asked.
+void clearWindow(int window, int resetBookmark);
+
+// The line under the cursor of a window.
+uint8_t* cursorLine(int window);
+
+// Draws the current window's card into the edit area.
+void drawCard();

@@ -1,0 +1,27 @@
+// Functions of higher rooms that the editor calls. The program's entry
+// registers them once, before start-up; an unregistered one does nothing.
+#pragma once
+
+struct EditorHooks {
+  // Help viewer: shows a topic; -1 retraces.
+  void (*showHelp)(int topic) = nullptr;
+  // Help file: opens it and reads its index; 1 on success.
+  int (*openHelpFile)() = nullptr;
+  // Closes the help file (and anything else held open) at exit.
+  void (*closeFiles)() = nullptr;
+  // Configuration file: read at start-up.
+  void (*readConfiguration)() = nullptr;
+  // Project file: >0 when NAME.PRJ was read and the project loaded.
+  int (*readProjectFile)(const char* name) = nullptr;
+  // Writes the project file at exit when a project is loaded.
+  void (*writeProjectFile)() = nullptr;
+  // Builds the project list; its result becomes listValid.
+  int (*buildProjectList)() = nullptr;
+  // Writes the project list file.
+  void (*writeProjectList)() = nullptr;
+};
+
+extern EditorHooks editorHooks;
+
+// Help through the registered viewer.
+void showHelpTopic(int topic);

@@ -1,0 +1,30 @@
+// Messages and prompt boxes: the three ways of showing a numbered message,
+// the yes/no prompt, push-buttons, and number and text fields.
+#pragma once
+#include <cstdint>
+
+#include "editor/message_table.h"
+#include "platform/keyboard.h"
+
+// Modes of showMessage.
+enum : int {
+  MESSAGE_BRIEF = 0,    // closes by itself after about 1.2 seconds
+  MESSAGE_WAIT = 1,     // waits for a key or a click on Okay
+  MESSAGE_STAYING = 2,  // stays open while work goes on; the next call closes it
+};
+
+void showMessage(int mode, int message, const char* argument);
+// 1 Yes, -1 No, 0 Cancel or Esc.
+int askYesNo(int message, const char* argument, int helpTopic);
+void drawButton(int row, int col, const char* text, uint16_t colour, uint16_t hotColour);
+// 1 accepted, 0 Esc.
+int editNumberField(int row, int col, int width, int maximum, int helpTopic, int* variable,
+                    uint16_t colourAfter);
+// 1 Enter, 0 Esc or cancel, -1 the exit key, 10 + n a click on button n.
+int editTextField(int row, int col, int width, int helpTopic, uint16_t exitKey,
+                  uint16_t colourAfter, char* buffer, int buttonCount, const ButtonRange* buttons);
+
+// Whether a staying box is open.
+int stayingBoxOpen();
+
+void resetMessageState();

@@ -1,0 +1,178 @@
+#include "editor/startup.h"
+
+#include <cstring>
+
+#include "editor/card_file.h"
+#include "editor/card_window.h"
+#include "editor/colours.h"
+#include "editor/hooks.h"
+#include "editor/main_loop.h"
+#include "editor/messages.h"
+#include "editor/settings.h"
+#include "editor/statusbar.h"
+#include "platform/backend.h"
+#include "platform/dos_fs.h"
+#include "platform/graphics_kit.h"
+#include "platform/input.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+
+int mousePresent = 0;
+const char notEnoughMemoryText[] = "\n\nNot enough memory to run program\n\n";
+
+namespace {
+
+constexpr int MAX_NAME = 12;
+
+// Settings that hold when there is no configuration file.
+void configurationDefaults() {
+  autoSave = pushright = wrapMode = 1;
+  cursorType = 0;  // type 2 for both typing modes
+  setDefaultColours(defaultColourSet(videoMode, colourDisplay));
+  printHeader = 2;
+  printFooter = 2;
+  printLinesPerPage = 66;
+  bracketLinkwords = 1;
+  includeExtension = 1;
+}
+
+void resetAllState() {
+  setStartupDefaults();
+  resetScreenState();
+  resetInputState();
+  resetKeyboardState();
+  resetGraphicsKitState();
+  resetMessageState();
+  resetMessageLines();
+  mousePresent = 0;
+}
+
+[[noreturn]] void failStartup() {
+  backendStop();
+  consoleWrite(notEnoughMemoryText);
+  backendExit(1);
+}
+
+// Asks whether the missing project list should be built now.
+void offerProjectList() {
+  if (askYesNo(66, "", 103) != 1) return;
+  listValid = editorHooks.buildProjectList ? editorHooks.buildProjectList() : 0;
+  if (listValid && editorHooks.writeProjectList) editorHooks.writeProjectList();
+}
+
+// Opens the file named on the command line; true when the project list
+// question should follow the first screen.
+bool openCommandLineFile(const char* arg) {
+  // "/" is as much a directory separator to the host as "\" is to DOS.
+  if (std::strchr(arg, '\\') || std::strchr(arg, '/')) {
+    showMessage(MESSAGE_WAIT, 17, "");
+    return false;
+  }
+  if (std::strchr(arg, '.')) {
+    showMessage(MESSAGE_WAIT, 92, "");
+    return false;
+  }
+  char name[MAX_NAME + 1] = {};
+  std::strncpy(name, arg, MAX_NAME);
+  if (!name[0]) return false;
+  CardWindow& w = windows[currentWindow];
+  if (!dosFileExists(name)) {
+    std::memcpy(w.fileName, name, sizeof name);
+    return false;
+  }
+  if (editorHooks.readProjectFile && editorHooks.readProjectFile(name) > 0) return listValid == 0;
+  if (!readCard(currentWindow, name, READ_ANY_FILE)) {
+    exitProgram();
+    return false;
+  }
+  return windows[currentWindow].kind == KIND_HOME;
+}
+
+}  // namespace
+
+int corvaneMain(int argc, char** argv) {
+  // 1. Defaults.
+  resetAllState();
+
+  // 2. Fixed storage.
+  if (!allocateCardStorage()) failStartup();
+  for (int w = 0; w < WINDOW_COUNT; ++w) clearWindow(w, 1);
+  if (!videoSetup()) failStartup();
+
+  // 3. Keyboard.
+  keyboardSetup();
+
+  // 4. Text mode and mouse.
+  kitSetMode(videoMode);
+  mousePresent = kitMouseInit() > 0 ? 1 : 0;
+  kitMouseVisible(0);
+  kitMouseSetPage(0);
+
+  // 5. Configuration.
+  configurationDefaults();
+  if (editorHooks.readConfiguration) editorHooks.readConfiguration();
+  for (int w = 0; w < WINDOW_COUNT; ++w) clearWindow(w, 1);
+
+  // 6. Cursor shape and bright backgrounds.
+  setCursorShape(0);
+  blinkOff();
+
+  // 7. Help file.
+  if (editorHooks.openHelpFile) editorHooks.openHelpFile();
+
+  // 8. File errors come back to their callers as results; nothing to install.
+
+  // 9. Command line.
+  bool askForList = argc > 1 && openCommandLineFile(argv[1]);
+
+  // 10. First screen.
+  clearRect(firstEditRow, 0, lastEditRow, SCREEN_COLS - 1, colour(COLOUR_NORMAL_TEXT));
+  drawCard();
+  updateStatusbar(STATUS_STARTUP);
+  setCursor(windows[currentWindow].cursorRow, windows[currentWindow].cursorCol);
+
+  // 11. The project list.
+  if (askForList) offerProjectList();
+
+  // 12. Editing.
+  mainLoop();
+  return 0;
+}
+
+void exitProgram() {
+  bool changed = false;
+  for (const CardWindow& w : windows) changed = changed || w.modified;
+  if (changed) {
+    int answer = askYesNo(18, "", 93);
+    if (answer == 0) return;
+    if (answer == 1) {
+      for (int i = 0; i < WINDOW_COUNT; ++i) {
+        if (!windows[i].modified) continue;
+        if (!windows[i].fileName[0]) {
+          showMessage(MESSAGE_WAIT, 73, "");
+          previousWindow = currentWindow;
+          currentWindow = i;
+          drawCard();
+          updateStatusbar(STATUS_ALL);
+          setCursor(windows[i].cursorRow, windows[i].cursorCol);
+          return;
+        }
+        if (!writeCard(i)) return;
+      }
+    }
+  }
+  if (projectLoaded && editorHooks.writeProjectFile) editorHooks.writeProjectFile();
+  showPage(0);
+  kitMouseVisible(0);
+  currentWindow = 0;
+  screenPtr = videoPage(0);
+  clearScreen(startupAttribute);
+  setCursorShape(-1);
+  setCursor(0, 0);
+  if (!noBlinkRestore) blinkOn();
+  setBreakHandler(0);
+  if (editorHooks.closeFiles) editorHooks.closeFiles();
+  backendPresent();
+  backendStop();
+  backendExit(0);
+}

@@ -1,0 +1,15 @@
+// Start-up and the single orderly exit.
+#pragma once
+
+// The program: sets up, opens the file named on the command line, draws
+// the first screen and enters the main loop, which never returns.
+int corvaneMain(int argc, char** argv);
+
+// Leaves the program; returns only when the writer decides not to leave.
+void exitProgram();
+
+// Whether a mouse was found at start-up.
+extern int mousePresent;
+
+// The text printed when the fixed buffers cannot be had.
+extern const char notEnoughMemoryText[];

@@ -1,0 +1,35 @@
+// The platform's outside edge. Two realisations are chosen at link time:
+// the terminal backend used by `corvane` and the headless backend used by
+// the tests. Nothing above the platform calls these directly.
+#pragma once
+#include <cstdint>
+
+struct BackendInfo {
+  bool colour = true;        // false: monochrome adapter in mode 7
+  int mouseButtons = 2;      // -1 without a mouse
+};
+
+// Takes over the terminal (raw mode, alternate screen, input modes) and
+// reports what the display can do. Called once by videoSetup.
+void backendStart(BackendInfo* info);
+// Number of mouse buttons, or -1 without a mouse.
+int backendMouseButtons();
+// Gives the terminal back as it was. Safe to call more than once.
+void backendStop();
+// Sends the displayed page and the cursor to the display if anything changed.
+void backendPresent();
+// Waits until input arrives, or `timeoutMs` pass (-1: no limit), or the
+// process is asked to stop; decoded input goes to the platform's queue.
+void backendWaitInput(int timeoutMs);
+// Sleeps `ms` milliseconds; input arriving meanwhile is queued, not lost.
+void backendSleep(int ms);
+// Monotonic clock in microseconds.
+uint64_t backendNowUs();
+// The refusal sound and the speaker.
+void backendBell();
+void backendSpeaker(int hz);
+void backendTone(int hz, int ms);
+// Text to the console before the screen is set up.
+void backendConsoleWrite(const char* text);
+// Ends the process with `code` (after backendStop).
+[[noreturn]] void backendExit(int code);

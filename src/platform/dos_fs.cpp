@@ -1,0 +1,187 @@
+#include "platform/dos_fs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <vector>
+
+#include "platform/cp437.h"
+
+#ifndef CORVANE_DATADIR
+#define CORVANE_DATADIR "/usr/local/share/corvane"
+#endif
+
+namespace {
+
+// A DOS name component in the host's spelling: code page 437 as UTF-8.
+std::string hostSpelling(const std::string& dos) {
+  std::string out;
+  for (unsigned char c : dos) {
+    if (c < 0x80) out += char(c);
+    else appendUtf8(out, cp437ToUnicode[c]);
+  }
+  return out;
+}
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
+  return true;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of `dir` that matches `name` ignoring case, first in sorted order.
+std::string findIgnoringCase(const std::string& dir, const std::string& name) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return "";
+  std::vector<std::string> matches;
+  while (dirent* e = ::readdir(d)) {
+    std::string entry = e->d_name;
+    if (sameIgnoringCase(entry, name)) matches.push_back(entry);
+  }
+  ::closedir(d);
+  if (matches.empty()) return "";
+  std::sort(matches.begin(), matches.end());
+  return matches.front();
+}
+
+bool searchBesideExecutable = true;
+std::string installedDataDir = CORVANE_DATADIR;
+
+}  // namespace
+
+void setDataFileSearch(bool besideExecutable, const char* installedDir) {
+  searchBesideExecutable = besideExecutable;
+  installedDataDir = installedDir ? installedDir : "";
+}
+
+std::string hostPath(const char* dosName, bool* found) {
+  std::string name = dosName ? dosName : "";
+  std::replace(name.begin(), name.end(), '\\', '/');
+  // A drive letter names the one drive, the host's root.
+  if (name.size() >= 2 && name[1] == ':' && std::isalpha(uint8_t(name[0]))) name.erase(0, 2);
+  std::string path = !name.empty() && name[0] == '/' ? "/" : "";
+  bool all = true;
+  size_t i = 0;
+  while (i < name.size()) {
+    size_t slash = name.find('/', i);
+    if (slash == std::string::npos) slash = name.size();
+    std::string part = hostSpelling(name.substr(i, slash - i));
+    i = slash + 1;
+    if (part.empty()) continue;
+    std::string exact = path + part;
+    if (all && !exists(exact) && part != "." && part != "..") {
+      std::string match = findIgnoringCase(path.empty() ? "." : path, part);
+      if (!match.empty()) part = match;
+      else all = false;
+    }
+    path += part;
+    if (i <= name.size()) path += '/';
+  }
+  if (!path.empty() && path.back() == '/' && path != "/" && !(name.size() && name.back() == '/'))
+    path.pop_back();
+  if (found) *found = all && exists(path);
+  return path;
+}
+
+int dosFileExists(const char* dosName) {
+  bool found = false;
+  std::string path = hostPath(dosName, &found);
+  struct stat st;
+  return found && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+}
+
+int dosOpenRead(const char* dosName) { return dosOpenHostRead(hostPath(dosName)); }
+
+int dosOpenHostRead(const std::string& hostName) {
+  int fd = ::open(hostName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int dosRead(int handle, uint8_t* buffer, int count) {
+  int total = 0;
+  while (total < count) {
+    ssize_t n = ::read(handle, buffer + total, size_t(count - total));
+    if (n < 0) return -1;
+    if (n == 0) break;
+    total += int(n);
+  }
+  return total;
+}
+
+int dosSeek(int handle, long offset) {
+  return ::lseek(handle, off_t(offset), SEEK_SET) == off_t(offset) ? 1 : 0;
+}
+
+long dosFileLength(int handle) {
+  struct stat st;
+  if (::fstat(handle, &st) != 0) return -1;
+  return long(st.st_size);
+}
+
+int dosClose(int handle) { return handle >= 0 && ::close(handle) == 0 ? 1 : 0; }
+
+std::string findDataFile(const char* name) {
+  bool found = false;
+  std::string here = hostPath(name, &found);
+  if (found) return here;
+  char exe[PATH_MAX];
+  ssize_t n = searchBesideExecutable ? ::readlink("/proc/self/exe", exe, sizeof exe - 1) : -1;
+  if (n > 0) {
+    exe[n] = 0;
+    std::string dir(exe);
+    dir.erase(dir.find_last_of('/') + 1);
+    std::string beside = dir + name;
+    if (exists(beside)) return beside;
+  }
+  if (!installedDataDir.empty()) {
+    std::string installed = installedDataDir + "/" + name;
+    if (exists(installed)) return installed;
+  }
+  return "";
+}
+
+int dosWriteWholeFile(const char* dosName, const uint8_t* data, int count) {
+  std::string path = hostPath(dosName);
+  size_t slash = path.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+  std::string tmpl = dir + "/.cvXXXXXX";
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back(0);
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) return 0;
+  bool ok = true;
+  for (int done = 0; ok && done < count;) {
+    ssize_t n = ::write(fd, data + done, size_t(count - done));
+    if (n <= 0) ok = false;
+    else done += int(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  struct stat st;
+  if (ok && ::stat(path.c_str(), &st) == 0) ::chmod(name.data(), st.st_mode & 07777);
+  else if (ok) {
+    mode_t mask = ::umask(0);  // a new file gets the usual permissions, not mkstemp's 0600
+    ::umask(mask);
+    ::chmod(name.data(), 0666 & ~mask);
+  }
+  ok = ok && ::rename(name.data(), path.c_str()) == 0;
+  if (!ok) ::unlink(name.data());
+  return ok ? 1 : 0;
+}

@@ -1,0 +1,39 @@
+// DOS names on the host file system. Names inside the program are DOS
+// names (backslash separators, any case); this layer finds the host entry
+// they stand for: backslash becomes slash, and a component missing under
+// its exact name is matched case-insensitively in its directory (the first
+// match in sorted order, so the choice is the same on every run). Bytes of
+// 80h and above are code page 437 and meet the host as UTF-8.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The host path a DOS name resolves to. Components that exist are found
+// case-insensitively; the rest are spelt as given. `found` tells whether
+// the whole path exists.
+std::string hostPath(const char* dosName, bool* found = nullptr);
+
+// 1 when a file (not a directory) of that name exists.
+int dosFileExists(const char* dosName);
+
+// File handles: >= 0, or -1 on failure.
+int dosOpenRead(const char* dosName);
+int dosOpenHostRead(const std::string& hostName);
+// Bytes read, or -1 on an error.
+int dosRead(int handle, uint8_t* buffer, int count);
+// 1 on success.
+int dosSeek(int handle, long offset);
+long dosFileLength(int handle);
+// 1 on success.
+int dosClose(int handle);
+
+// A file the program ships (help file): looked for in the current
+// directory, then beside the executable, then in the installed data
+// directory. Empty when none of them has it.
+std::string findDataFile(const char* name);
+// Where findDataFile looks besides the current directory (tests narrow it).
+void setDataFileSearch(bool besideExecutable, const char* installedDir);
+
+// Writes a whole file through a temporary file in the same directory,
+// flushed and renamed over the old one: 1, or 0 with the old file whole.
+int dosWriteWholeFile(const char* dosName, const uint8_t* data, int count);

@@ -1,0 +1,39 @@
+// Headless backend: the platform's outside edge for tests. Input comes from
+// a key script, time from a virtual clock; beeps and tones are recorded and
+// the process exit is caught, so a whole run can be driven inside one test.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Thrown by the exit of the program; carries the exit code.
+struct HeadlessExit {
+  int code;
+};
+// Thrown when the program waits for input and the script has no more.
+struct HeadlessIdle {};
+
+struct HeadlessTone {
+  int hz;
+  int ms;
+};
+
+// A fresh backend: empty script, clock at 0, nothing recorded.
+void headlessReset();
+// Queues a key script (see tests/README.md for the notation). Returns an
+// empty string, or a description of the first error in it.
+std::string headlessAddScript(std::string_view script);
+// Whether the display is a colour one (default) and whether there is a mouse.
+void headlessSetDisplay(bool colour, bool mouse);
+
+int headlessBeeps();
+const std::vector<HeadlessTone>& headlessTones();
+uint64_t headlessClockUs();
+int headlessPresents();
+bool headlessTerminalTaken();
+std::string headlessConsoleText();
+// Every distinct displayed page the program presented, oldest first.
+const std::vector<std::vector<uint16_t>>& headlessFrames();
+// Script events not yet delivered.
+size_t headlessPendingEvents();

@@ -1,0 +1,336 @@
+// The terminal backend: raw mode, the terminal's input modes, the
+// presenter's output, poll()-based waiting and the signals that must give
+// the terminal back.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// terminfo, from libtinfo. Its header defines macros named after every
+// capability (lines, columns, buttons...), so only these three are declared.
+extern "C" {
+int setupterm(const char* term, int fd, int* err);
+int tigetnum(const char* name);
+char* tigetstr(const char* name);
+}
+
+#include "platform/backend.h"
+#include "platform/input.h"
+#include "platform/screen.h"
+#include "platform/terminal/input_decoder.h"
+#include "platform/terminal/presenter.h"
+
+namespace {
+
+// Turned on at start, in this order: alternate screen, application keypad,
+// modifyOtherKeys, mouse any-event tracking with SGR coordinates, bracketed
+// paste; then the kitty keyboard protocol is asked for (and primary device
+// attributes, which every terminal answers, so that a silent one is noticed).
+constexpr char enterModes[] =
+    "\x1b[?1049h\x1b[H\x1b[2J\x1b=\x1b[>4;2m\x1b[?1003h\x1b[?1006h\x1b[?2004h\x1b[?u\x1b[c";
+// Everything turned off again, the cursor shown in the terminal's own shape
+// and the main screen back. Used by the signal handlers too, so it is a
+// fixed array that needs no allocation.
+constexpr char leaveModes[] =
+    "\x1b[?2026l\x1b[0m\x1b[<u\x1b[>4;0m\x1b>\x1b[?2004l\x1b[?1006l\x1b[?1003l\x1b[0 q\x1b[?25h"
+    "\x1b[?1049l";
+constexpr char kittyPush[] = "\x1b[>1u";
+
+struct Terminal {
+  bool started = false;
+  bool stopped = false;
+  termios saved{};
+  PresenterState presenter;
+  DecoderState decoder;
+  std::string out;
+  int rows = 25, cols = 80;
+  bool tooSmall = false;
+  bool kitty = false;
+  int mouseButtons = 2;
+};
+
+Terminal tty;
+int signalPipe[2] = {-1, -1};
+volatile sig_atomic_t pendingResize = 0;
+volatile sig_atomic_t pendingStop = 0;  // the signal that asks the program to end
+struct termios* savedForSignals = nullptr;
+volatile sig_atomic_t terminalTaken = 0;
+
+void writeAll(int fd, const char* data, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, data, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += w;
+    n -= size_t(w);
+  }
+}
+
+// Async-signal-safe: puts the terminal back from inside a signal handler.
+void restoreFromSignal() {
+  if (!terminalTaken) return;
+  terminalTaken = 0;
+  ::write(STDOUT_FILENO, leaveModes, sizeof leaveModes - 1);
+  if (savedForSignals) ::tcsetattr(STDIN_FILENO, TCSANOW, savedForSignals);
+}
+
+void onCrash(int sig) {
+  restoreFromSignal();
+  // The handler was reset on entry: the signal now does what it would have.
+  ::raise(sig);
+}
+
+void onNotice(int sig) {
+  int saved = errno;
+  if (sig == SIGWINCH) pendingResize = 1;
+  else if (!pendingStop) pendingStop = sig;
+  else {
+    // A second request while the first is being handled: leave at once.
+    restoreFromSignal();
+    ::_exit(128 + sig);
+  }
+  char c = 0;
+  if (signalPipe[1] >= 0) ::write(signalPipe[1], &c, 1);
+  errno = saved;
+}
+
+void installSignals() {
+  if (::pipe(signalPipe) == 0) {
+    for (int fd : signalPipe) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+      ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  struct sigaction notice {};
+  notice.sa_handler = onNotice;
+  sigemptyset(&notice.sa_mask);
+  notice.sa_flags = SA_RESTART;
+  for (int sig : {SIGWINCH, SIGTERM, SIGHUP, SIGINT}) ::sigaction(sig, &notice, nullptr);
+  struct sigaction crash {};
+  crash.sa_handler = onCrash;
+  sigemptyset(&crash.sa_mask);
+  crash.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT, SIGTRAP, SIGSYS})
+    ::sigaction(sig, &crash, nullptr);
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+void readTerminalSize() {
+  struct winsize ws {};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    tty.rows = ws.ws_row;
+    tty.cols = ws.ws_col;
+  }
+  tty.tooSmall = tty.rows < SCREEN_ROWS || tty.cols < SCREEN_COLS;
+}
+
+// Colours and the Backspace byte from terminfo.
+void readCapabilities(BackendInfo* info) {
+  int err = 0;
+  int colours = 16;
+  if (::setupterm(nullptr, STDOUT_FILENO, &err) == 0) {
+    int n = ::tigetnum("colors");
+    if (n >= 0) colours = n;
+    const char* kbs = ::tigetstr("kbs");
+    if (kbs && kbs != reinterpret_cast<char*>(-1) && kbs[0] && !kbs[1])
+      tty.decoder.backspaceByte = uint8_t(kbs[0]);
+  }
+  const char* noColour = std::getenv("NO_COLOR");
+  bool mono = (noColour && *noColour) || colours < 8;
+  tty.presenter.colours = mono ? TERM_MONO : colours >= 16 ? TERM_COLOURS_16 : TERM_COLOURS_8;
+  info->colour = !mono;
+  info->mouseButtons = tty.mouseButtons;
+}
+
+uint64_t nowMs() { return backendNowUs() / 1000; }
+
+void handleEvents(std::vector<InputEvent>& events) {
+  for (const InputEvent& ev : events) {
+    if (ev.kind == INPUT_REPLY) {
+      if (ev.reply == REPLY_KITTY_FLAGS && !tty.kitty) {
+        tty.kitty = true;
+        writeAll(STDOUT_FILENO, kittyPush, sizeof kittyPush - 1);
+      }
+      continue;
+    }
+    postInputEvent(ev);
+  }
+  events.clear();
+}
+
+[[noreturn]] void leaveOnSignal(int sig) {
+  backendStop();
+  std::_Exit(128 + sig);
+}
+
+void handleSignals() {
+  char buf[64];
+  while (signalPipe[0] >= 0 && ::read(signalPipe[0], buf, sizeof buf) > 0) {
+  }
+  if (pendingResize) {
+    pendingResize = 0;
+    readTerminalSize();
+    presenterInvalidate(tty.presenter);
+  }
+  if (pendingStop) leaveOnSignal(pendingStop);
+}
+
+// Waits up to `timeoutMs` (-1: no limit) for input or a signal and takes
+// whatever arrived. Returns true when something did.
+bool pollOnce(int timeoutMs) {
+  int esc = decoderTimeoutMs(tty.decoder, nowMs());
+  if (esc >= 0 && (timeoutMs < 0 || esc < timeoutMs)) timeoutMs = esc;
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
+  int n = ::poll(fds, signalPipe[0] >= 0 ? 2 : 1, timeoutMs);
+  std::vector<InputEvent> events;
+  if (n < 0) {
+    if (errno == EINTR) handleSignals();
+    return false;
+  }
+  if (fds[1].revents) handleSignals();
+  bool got = false;
+  if (fds[0].revents & POLLIN) {
+    uint8_t buf[4096];
+    ssize_t r = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (r > 0) {
+      tty.decoder.numLock = numLockFlag;
+      decodeBytes(tty.decoder, buf, size_t(r), nowMs(), events);
+      got = true;
+    } else if (r == 0) {
+      leaveOnSignal(SIGHUP);  // the terminal has gone
+    }
+  } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    leaveOnSignal(SIGHUP);
+  }
+  decodeTimeout(tty.decoder, nowMs(), events);
+  if (!events.empty()) got = true;
+  handleEvents(events);
+  return got;
+}
+
+void presentTooSmall() {
+  tty.out.assign("\x1b[0m\x1b[H\x1b[2J");
+  char line[96];
+  std::snprintf(line, sizeof line, "Corvane needs a terminal of at least 80 x 25 (this one is %d x %d)",
+                tty.cols, tty.rows);
+  tty.out.append(line, std::strlen(line) < size_t(tty.cols) ? std::strlen(line) : size_t(tty.cols));
+  writeAll(STDOUT_FILENO, tty.out.data(), tty.out.size());
+}
+
+}  // namespace
+
+void backendStart(BackendInfo* info) {
+  if (tty.started) {
+    readCapabilities(info);
+    return;
+  }
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    std::fputs("corvane: standard input and output must be a terminal\n", stderr);
+    std::exit(1);
+  }
+  readCapabilities(info);
+  ::tcgetattr(STDIN_FILENO, &tty.saved);
+  static struct termios savedCopy;
+  savedCopy = tty.saved;
+  savedForSignals = &savedCopy;
+  installSignals();
+  termios raw = tty.saved;
+  // Raw: Ctrl-C, Ctrl-Z, Ctrl-S and Ctrl-Q are editor keys, not signals.
+  raw.c_iflag &= ~tcflag_t(BRKINT | ICRNL | INPCK | ISTRIP | IXON | IXOFF);
+  raw.c_oflag &= ~tcflag_t(OPOST);
+  raw.c_cflag |= CS8;
+  raw.c_lflag &= ~tcflag_t(ECHO | ICANON | IEXTEN | ISIG);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  terminalTaken = 1;
+  tty.started = true;
+  tty.stopped = false;
+  writeAll(STDOUT_FILENO, enterModes, sizeof enterModes - 1);
+  readTerminalSize();
+  tty.out.reserve(64 * 1024);
+}
+
+int backendMouseButtons() { return tty.mouseButtons; }
+
+void backendStop() {
+  if (!tty.started || tty.stopped) return;
+  tty.stopped = true;
+  tty.started = false;
+  terminalTaken = 0;
+  writeAll(STDOUT_FILENO, leaveModes, sizeof leaveModes - 1);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &tty.saved);
+}
+
+void backendPresent() {
+  if (!tty.started) return;
+  if (tty.tooSmall) {
+    if (tty.presenter.valid || tty.out.empty()) presentTooSmall();
+    tty.presenter.valid = false;
+    return;
+  }
+  Frame f;
+  f.cells = displayedPage();
+  bool block = false;
+  cursorState(&f.cursorRow, &f.cursorCol, &block);
+  f.cursorBlock = block;
+  f.blinkEnabled = blinkEnabled();
+  tty.out.clear();
+  presentFrame(tty.presenter, f, tty.out);
+  if (!tty.out.empty()) writeAll(STDOUT_FILENO, tty.out.data(), tty.out.size());
+}
+
+void backendWaitInput(int timeoutMs) {
+  if (!tty.started) return;
+  if (timeoutMs < 0) {
+    // Only a real arrival ends the wait; a resize repaints and goes on waiting.
+    while (!pollOnce(-1)) backendPresent();
+    return;
+  }
+  pollOnce(timeoutMs);
+}
+
+void backendSleep(int ms) {
+  uint64_t deadline = backendNowUs() + uint64_t(ms) * 1000;
+  for (;;) {
+    uint64_t now = backendNowUs();
+    if (now >= deadline) return;
+    if (!tty.started) {
+      struct timespec ts = {0, long((deadline - now) * 1000)};
+      ::nanosleep(&ts, nullptr);
+      return;
+    }
+    pollOnce(int((deadline - now + 999) / 1000));
+  }
+}
+
+uint64_t backendNowUs() {
+  struct timespec ts;
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
+}
+
+void backendBell() { writeAll(STDOUT_FILENO, "\a", 1); }
+
+// There is no speaker; tones keep their timing and stay silent.
+void backendSpeaker(int) {}
+void backendTone(int, int) {}
+
+void backendConsoleWrite(const char* text) { writeAll(STDERR_FILENO, text, std::strlen(text)); }
+
+void backendExit(int code) {
+  backendStop();
+  std::exit(code);
+}

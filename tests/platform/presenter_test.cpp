@@ -1,0 +1,492 @@
+// The presenter is judged by what a terminal makes of its bytes: every frame
+// goes through libvterm and the resulting screen is compared with the page.
+#include "platform/terminal/presenter.h"
+
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace {
+
+using Page = std::array<uint16_t, FRAME_ROWS * FRAME_COLS>;
+
+constexpr uint16_t cellOf(uint8_t ch, uint8_t attr) { return uint16_t(attr << 8 | ch); }
+
+// A terminal emulator that records what the presenter's bytes do to it.
+struct Terminal {
+  VTerm* vt = nullptr;
+  VTermScreen* screen = nullptr;
+  int rows, cols;
+  bool cursorVisible = true;
+  bool cursorBlink = true;
+  int cursorShape = 0;
+  int scrolledLines = 0;
+
+  Terminal(int r, int c) : rows(r), cols(c) {
+    vt = vterm_new(rows, cols);
+    vterm_set_utf8(vt, 1);
+    screen = vterm_obtain_screen(vt);
+    static const VTermScreenCallbacks callbacks = [] {
+      VTermScreenCallbacks cb{};
+      cb.settermprop = &Terminal::onProp;
+      cb.sb_pushline = &Terminal::onScroll;
+      return cb;
+    }();
+    vterm_screen_set_callbacks(screen, &callbacks, this);
+    vterm_screen_reset(screen, 1);
+  }
+  ~Terminal() { vterm_free(vt); }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  static int onProp(VTermProp prop, VTermValue* val, void* user) {
+    auto* t = static_cast<Terminal*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) t->cursorVisible = val->boolean;
+    if (prop == VTERM_PROP_CURSORBLINK) t->cursorBlink = val->boolean;
+    if (prop == VTERM_PROP_CURSORSHAPE) t->cursorShape = val->number;
+    return 1;
+  }
+  static int onScroll(int, const VTermScreenCell*, void* user) {
+    static_cast<Terminal*>(user)->scrolledLines++;
+    return 1;
+  }
+
+  void feed(const std::string& bytes) { vterm_input_write(vt, bytes.data(), bytes.size()); }
+
+  VTermScreenCell cell(int row, int col) const {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen, VTermPos{row, col}, &c);
+    return c;
+  }
+  VTermPos cursor() const {
+    VTermPos p{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt), &p);
+    return p;
+  }
+  // Writes `ch` everywhere outside the 80 x 25 page, leaving the cursor
+  // and rendition as they were.
+  void fillOutside(char ch) {
+    std::string s =
+        "\x1b"
+        "7\x1b[0m";
+    for (int r = 0; r < rows; ++r) {
+      int from = r < FRAME_ROWS ? FRAME_COLS : 0;
+      if (from >= cols) continue;
+      s += "\x1b[" + std::to_string(r + 1) + ";" + std::to_string(from + 1) + "H";
+      s += std::string(cols - from, ch);
+    }
+    s += "\x1b"
+         "8";
+    feed(s);
+  }
+};
+
+// Runs a sequence of presenter outputs through a fresh terminal.
+std::string present(PresenterState& s, const Page& page, int row = 0, int col = 0,
+                    bool block = false, bool blink = false) {
+  Frame f;
+  f.cells = page.data();
+  f.cursorRow = row;
+  f.cursorCol = col;
+  f.cursorBlock = block;
+  f.blinkEnabled = blink;
+  std::string out;
+  presentFrame(s, f, out);
+  return out;
+}
+
+// What a cell should look like on the terminal.
+struct Look {
+  char32_t glyph;
+  int fg, bg;  // ANSI palette index, or -1 for the terminal's default colour
+  bool bold = false, underline = false, blink = false, reverse = false;
+};
+
+constexpr int pcToAnsi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+char32_t glyphOf(uint8_t ch) { return ch == 0 ? U' ' : cp437ToUnicode[ch]; }
+
+Look colourLook(uint16_t cell, bool blink) {
+  uint8_t attr = cell >> 8;
+  int bg = attr >> 4;
+  Look l{glyphOf(cell & 0xFF), pcToAnsi[attr & 0x0F], pcToAnsi[blink ? bg & 7 : bg]};
+  l.blink = blink && (attr & 0x80);
+  return l;
+}
+
+std::string describe(const Look& l) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", unsigned(l.glyph));
+  return code + std::string(" fg ") + std::to_string(l.fg) + " bg " + std::to_string(l.bg) +
+         (l.bold ? " bold" : "") + (l.underline ? " underline" : "") + (l.blink ? " blink" : "") +
+         (l.reverse ? " reverse" : "");
+}
+
+int paletteIndex(const VTermColor& c, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
+  if (!VTERM_COLOR_IS_INDEXED(&c)) return -2;
+  return c.indexed.idx;
+}
+
+Look lookOf(const Terminal& t, int row, int col) {
+  VTermScreenCell c = t.cell(row, col);
+  Look l{c.chars[0] == 0 ? U' ' : char32_t(c.chars[0]), paletteIndex(c.fg, true),
+         paletteIndex(c.bg, false)};
+  l.bold = c.attrs.bold;
+  l.underline = c.attrs.underline != 0;
+  l.blink = c.attrs.blink;
+  l.reverse = c.attrs.reverse;
+  return l;
+}
+
+bool sameLook(const Look& a, const Look& b) {
+  return a.glyph == b.glyph && a.fg == b.fg && a.bg == b.bg && a.bold == b.bold &&
+         a.underline == b.underline && a.blink == b.blink && a.reverse == b.reverse;
+}
+
+// Compares every cell of the page with the terminal; reports the first few
+// differences by position.
+void expectScreenShows(const Terminal& t, const Page& page, bool blink) {
+  int failures = 0;
+  for (int i = 0; i < FRAME_ROWS * FRAME_COLS && failures < 5; ++i) {
+    Look want = colourLook(page[i], blink);
+    Look got = lookOf(t, i / FRAME_COLS, i % FRAME_COLS);
+    if (!sameLook(want, got)) {
+      ++failures;
+      ADD_FAILURE() << "cell " << i / FRAME_COLS << "," << i % FRAME_COLS << ": want "
+                    << describe(want) << ", got " << describe(got);
+    }
+  }
+}
+
+void expectOutsideIs(const Terminal& t, char32_t ch) {
+  for (int r = 0; r < t.rows; ++r) {
+    for (int c = r < FRAME_ROWS ? FRAME_COLS : 0; c < t.cols; ++c) {
+      Look got = lookOf(t, r, c);
+      ASSERT_EQ(got.glyph, ch) << "at " << r << "," << c;
+      ASSERT_EQ(got.bg, -1) << "at " << r << "," << c;
+    }
+  }
+}
+
+// Outside escape sequences, the output must be valid UTF-8 with no C0 or C1
+// control character and no DEL.
+void expectNoControlCharacters(const std::string& out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(out.data());
+  const auto* end = p + out.size();
+  while (p < end) {
+    if (*p == 0x1B) {
+      ASSERT_LT(p + 1, end);
+      if (p[1] == '[') {
+        p += 2;
+        while (p < end && *p >= 0x20 && *p <= 0x3F) ++p;
+        ASSERT_LT(p, end) << "unterminated CSI";
+        ASSERT_TRUE(*p >= 0x40 && *p <= 0x7E) << "bad CSI final byte " << int(*p);
+        ++p;
+      } else {
+        p += 2;
+      }
+      continue;
+    }
+    int extra = *p < 0x80 ? 0 : (*p & 0xE0) == 0xC0 ? 1 : (*p & 0xF0) == 0xE0 ? 2 : -1;
+    ASSERT_GE(extra, 0) << "bad UTF-8 lead byte " << int(*p);
+    ASSERT_LE(p + extra, end - 1);
+    char32_t c = extra == 0 ? *p : extra == 1 ? (*p & 0x1F) : (*p & 0x0F);
+    for (int k = 1; k <= extra; ++k) {
+      ASSERT_EQ(p[k] & 0xC0, 0x80);
+      c = (c << 6) | (p[k] & 0x3F);
+    }
+    ASSERT_FALSE(c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) << "control U+" << uint32_t(c);
+    p += extra + 1;
+  }
+}
+
+// Every character code and every attribute, in a pattern that puts unlike
+// neighbours side by side.
+Page everyCharacterPage() {
+  Page p{};
+  for (int i = 0; i < FRAME_ROWS * FRAME_COLS; ++i) p[i] = cellOf(uint8_t(i), uint8_t(i * 7));
+  return p;
+}
+
+// Terminal size (rows, columns) and blink mode.
+class FullFrameTest : public ::testing::TestWithParam<std::tuple<int, int, bool>> {};
+
+TEST_P(FullFrameTest, ShowsEveryGlyphAndColourAndNothingElse) {
+  auto [rows, cols, blink] = GetParam();
+  Terminal t(rows, cols);
+  t.fillOutside('#');
+  PresenterState s;
+  Page page = everyCharacterPage();
+  std::string out = present(s, page, 24, 79, false, blink);
+
+  t.feed(out);
+  expectScreenShows(t, page, blink);
+  expectOutsideIs(t, U' ');
+  EXPECT_EQ(t.scrolledLines, 0);
+  EXPECT_EQ(t.cursor().row, 24);
+  EXPECT_EQ(t.cursor().col, 79);
+  expectNoControlCharacters(out);
+  EXPECT_EQ(out.rfind("\x1b[?2026h", 0), 0u);
+  EXPECT_EQ(out.substr(out.size() - 8), "\x1b[?2026l");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FullFrameTest,
+                         ::testing::Values(std::tuple{25, 80, false}, std::tuple{25, 80, true},
+                                           std::tuple{30, 100, false}, std::tuple{30, 100, true}));
+
+TEST(Presenter, GlyphsAreTheCodePage437Pictures) {
+  Terminal t(25, 80);
+  PresenterState s;
+  Page page{};
+  const std::pair<uint8_t, char32_t> cases[] = {
+      {0x00, U' '},      {0x01, U'\u263A'}, {0x07, U'\u2022'}, {0x0A, U'\u25D9'}, {0x0D, U'\u266A'},
+      {0x1B, U'\u2190'}, {0x41, U'A'},      {0x7F, U'\u2302'}, {0x9B, U'\u00A2'}, {0xB0, U'\u2591'},
+      {0xC9, U'\u2554'}, {0xDB, U'\u2588'}, {0xE1, U'\u00DF'}, {0xFF, U'\u00A0'},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) page[i] = cellOf(cases[i].first, 0x07);
+  t.feed(present(s, page));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(lookOf(t, 0, int(i)).glyph, cases[i].second) << "code " << int(cases[i].first);
+  }
+}
+
+TEST(Presenter, IncrementalFrameSendsOnlyTheChangedCells) {
+  for (int cols : {80, 100}) {
+    SCOPED_TRACE(cols);
+    Terminal t(cols == 80 ? 25 : 30, cols);
+    PresenterState s;
+    Page page = everyCharacterPage();
+    std::string first = present(s, page, 10, 20);
+    t.feed(first);
+    t.fillOutside('#');
+
+    const std::pair<int, int> changes[] = {{0, 0},  {1, 1}, {3, 10},  {3, 11},  {3, 13},
+                                           {5, 79}, {6, 0}, {12, 40}, {24, 78}, {24, 79}};
+    for (auto [r, c] : changes) page[r * FRAME_COLS + c] = cellOf(uint8_t('a' + c % 26), 0x4E);
+    std::string out = present(s, page, 10, 20);
+    t.feed(out);
+
+    expectScreenShows(t, page, false);
+    expectOutsideIs(t, U'#');
+    EXPECT_EQ(t.scrolledLines, 0);
+    EXPECT_EQ(t.cursor().row, 10);
+    EXPECT_EQ(t.cursor().col, 20);
+    EXPECT_LT(out.size(), 150u);
+    EXPECT_LT(out.size() * 20, first.size());
+  }
+}
+
+TEST(Presenter, TypingOnARowSendsFewBytes) {
+  Terminal t(25, 80);
+  PresenterState s;
+  Page page;
+  page.fill(cellOf('x', 0x1E));
+  t.feed(present(s, page, 5, 10));
+
+  // One character typed where the cursor is, in the colour last set.
+  page[5 * FRAME_COLS + 10] = cellOf('a', 0x1E);
+  std::string out = present(s, page, 5, 11);
+  t.feed(out);
+  expectScreenShows(t, page, false);
+  EXPECT_LE(out.size(), 8 + 1 + 8u);  // sync, the glyph, sync
+
+  // Cells one apart in the colour already set: rewriting the unchanged cell
+  // between them is cheaper than jumping over it, a long gap is jumped.
+  for (int c : {20, 22, 24}) page[5 * FRAME_COLS + c] = cellOf('y', 0x1E);
+  out = present(s, page, 5, 25);
+  t.feed(out);
+  expectScreenShows(t, page, false);
+  EXPECT_EQ(t.cursor().col, 25);
+  EXPECT_LE(out.size(), 8 + 8 + 5 + 8u);  // sync, one CUP, 5 glyphs, sync
+}
+
+TEST(Presenter, NothingChangedAppendsNothing) {
+  PresenterState s;
+  Page page = everyCharacterPage();
+  Frame f;
+  f.cells = page.data();
+  f.cursorRow = 7;
+  f.cursorCol = 3;
+  std::string out = "earlier";
+  presentFrame(s, f, out);
+  ASSERT_GT(out.size(), 7u);
+  EXPECT_EQ(out.rfind("earlier", 0), 0u);  // appended, not replaced
+
+  out = "earlier";
+  presentFrame(s, f, out);
+  EXPECT_EQ(out, "earlier");
+
+  f.cursorRow = 25;  // hidden stays hidden
+  presentFrame(s, f, out);
+  out = "earlier";
+  presentFrame(s, f, out);
+  EXPECT_EQ(out, "earlier");
+}
+
+TEST(Presenter, CursorFollowsPositionVisibilityAndShape) {
+  struct Step {
+    int row, col;
+    bool block;
+    bool wantVisible;
+    int wantShape;
+  };
+  const Step steps[] = {
+      {3, 7, true, true, VTERM_PROP_CURSORSHAPE_BLOCK},
+      {3, 8, true, true, VTERM_PROP_CURSORSHAPE_BLOCK},
+      {1, 1, true, true, VTERM_PROP_CURSORSHAPE_BLOCK},
+      {25, 0, true, false, VTERM_PROP_CURSORSHAPE_BLOCK},
+      {0, 0, false, true, VTERM_PROP_CURSORSHAPE_UNDERLINE},
+      {24, 79, false, true, VTERM_PROP_CURSORSHAPE_UNDERLINE},
+      {-1, 5, false, false, VTERM_PROP_CURSORSHAPE_UNDERLINE},
+      {12, 40, true, true, VTERM_PROP_CURSORSHAPE_BLOCK},
+  };
+  Terminal t(25, 80);
+  PresenterState s;
+  Page page = everyCharacterPage();
+  t.feed(present(s, page, 25, 0, false));
+  EXPECT_FALSE(t.cursorVisible);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::to_string(step.row) + "," + std::to_string(step.col));
+    std::string out = present(s, page, step.row, step.col, step.block);
+    t.feed(out);
+    EXPECT_EQ(t.cursorVisible, step.wantVisible);
+    EXPECT_EQ(t.cursorShape, step.wantShape);
+    EXPECT_FALSE(t.cursorBlink);  // steady shapes only
+    if (step.wantVisible) {
+      EXPECT_EQ(t.cursor().row, step.row);
+      EXPECT_EQ(t.cursor().col, step.col);
+    }
+    EXPECT_LT(out.size(), 40u);  // no cells resent for a cursor change
+  }
+  expectScreenShows(t, page, false);
+}
+
+TEST(Presenter, SwitchingBlinkResendsOnlyCellsWithBit7) {
+  Terminal t(25, 80);
+  PresenterState s;
+  Page page{};
+  for (int i = 0; i < FRAME_ROWS * FRAME_COLS; ++i) {
+    page[i] = cellOf('x', i % 97 == 0 ? 0x9E : 0x1E);  // bright blue behind / blue behind
+  }
+  t.feed(present(s, page, 0, 0, false, false));
+  expectScreenShows(t, page, false);
+  EXPECT_EQ(lookOf(t, 0, 0).bg, 12);
+
+  for (bool blink : {true, false}) {
+    std::string out = present(s, page, 0, 0, false, blink);
+    t.feed(out);
+    expectScreenShows(t, page, blink);
+    EXPECT_LT(out.size(), 21 * 30u);
+  }
+}
+
+TEST(Presenter, EightColourTerminalUsesBoldForBrightForegrounds) {
+  struct Case {
+    uint8_t attr;
+    bool blink;
+    Look want;
+  };
+  const Case cases[] = {
+      {0x07, false, {U'A', 7, 0}},
+      {0x0E, false, {U'A', 3, 0, true}},  // yellow: bold brown
+      {0x1F, false, {U'A', 7, 4, true}},  // bright white on blue
+      {0x9C, false, {U'A', 1, 4, true}},  // bright background darkened
+      {0xC1, false, {U'A', 4, 1}},
+      {0xC1, true, {U'A', 4, 1, false, false, true}},
+      {0x9C, true, {U'A', 1, 4, true, false, true}},
+      {0x78, true, {U'A', 0, 7, true}},
+  };
+  Terminal t(25, 80);
+  PresenterState s;
+  s.colours = TERM_COLOURS_8;
+  for (const Case& c : cases) {
+    Page page{};
+    page[0] = cellOf('A', c.attr);
+    t.feed(present(s, page, 0, 0, false, c.blink));
+    Look got = lookOf(t, 0, 0);
+    EXPECT_TRUE(sameLook(got, c.want))
+        << "attr " << int(c.attr) << ": want " << describe(c.want) << ", got " << describe(got);
+  }
+}
+
+TEST(Presenter, MonochromeUsesDisplayAttributes) {
+  struct Case {
+    uint8_t attr;
+    Look want;
+  };
+  const Case cases[] = {
+      {0x07, {U'A', -1, -1}},
+      {0x0F, {U'A', -1, -1, true}},
+      {0x17, {U'A', -1, -1}},
+      {0x01, {U'A', -1, -1, false, true}},
+      {0x09, {U'A', -1, -1, true, true}},
+      {0x70, {U'A', -1, -1, false, false, false, true}},
+      {0xF0, {U'A', -1, -1, false, false, true, true}},
+      {0x87, {U'A', -1, -1, false, false, true}},
+      {0x00, {U' ', -1, -1}},
+      {0x08, {U' ', -1, -1}},
+      {0x80, {U' ', -1, -1}},
+      {0x88, {U' ', -1, -1}},
+  };
+  Terminal t(25, 80);
+  PresenterState s;
+  s.colours = TERM_MONO;
+  Page page{};
+  for (size_t i = 0; i < std::size(cases); ++i) page[2 * i] = cellOf('A', cases[i].attr);
+  // Blink mode does not matter on a monochrome display: bit 7 always blinks.
+  for (bool blink : {false, true}) {
+    t.feed(present(s, page, 0, 0, false, blink));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      Look got = lookOf(t, 0, int(2 * i));
+      EXPECT_TRUE(sameLook(got, cases[i].want))
+          << "attr " << int(cases[i].attr) << ": want " << describe(cases[i].want) << ", got "
+          << describe(got);
+    }
+  }
+}
+
+TEST(Presenter, InvalidateRepaintsEverything) {
+  Terminal t(30, 100);
+  PresenterState s;
+  Page page = everyCharacterPage();
+  std::string first = present(s, page, 25, 0, false);
+  t.feed(first);
+
+  vterm_screen_reset(t.screen, 1);  // the terminal forgot everything
+  t.fillOutside('#');
+  ASSERT_TRUE(t.cursorVisible);
+  presenterInvalidate(s);
+  std::string again = present(s, page, 25, 0, false);
+  t.feed(again);
+
+  expectScreenShows(t, page, false);
+  expectOutsideIs(t, U' ');
+  EXPECT_FALSE(t.cursorVisible);
+  EXPECT_EQ(t.cursorShape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  EXPECT_EQ(again, first);
+}
+
+TEST(Presenter, ChangingColourDepthRepaints) {
+  Terminal t(25, 80);
+  PresenterState s;
+  Page page = everyCharacterPage();
+  t.feed(present(s, page));
+  s.colours = TERM_COLOURS_8;
+  t.feed(present(s, page));
+  for (int i = 0; i < FRAME_ROWS * FRAME_COLS; ++i) {
+    Look got = lookOf(t, i / FRAME_COLS, i % FRAME_COLS);
+    ASSERT_LT(got.fg, 8) << "cell " << i;
+    ASSERT_LT(got.bg, 8) << "cell " << i;
+    ASSERT_EQ(got.bold, (page[i] & 0x0800) != 0) << "cell " << i;
+  }
+}
+
+}  // namespace
