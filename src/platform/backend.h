@@ -21,6 +21,8 @@ void backendPresent();
 // Waits until input arrives, or `timeoutMs` pass (-1: no limit), or the
 // process is asked to stop; decoded input goes to the platform's queue.
 void backendWaitInput(int timeoutMs);
+// Takes whatever input has arrived, without waiting.
+void backendPollInput();
 // Sleeps `ms` milliseconds; input arriving meanwhile is queued, not lost.
 void backendSleep(int ms);
 // Monotonic clock in microseconds.

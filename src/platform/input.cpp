@@ -31,6 +31,7 @@ void resetInputState() {
 void postInputEvent(const InputEvent& ev) { in.queue.push_back(ev); }
 
 int pumpInput() {
+  if (in.queue.empty()) backendPollInput();
   while (!in.queue.empty()) {
     InputEvent ev = in.queue.front();
     in.queue.pop_front();

@@ -134,7 +134,7 @@ int mouseMoved(int ask) {
     rememberedReports = mouseReportCount();
     return 0;
   }
-  if (inputPending()) pumpInput();
+  pumpInput();
   return mouseReportCount() != rememberedReports ? 1 : 0;
 }
 

@@ -267,6 +267,8 @@ void backendWaitInput(int timeoutMs) {
   deliverDue();
 }
 
+void backendPollInput() { deliverDue(); }
+
 void backendSleep(int ms) {
   if (ms > 0) h.clock += uint64_t(ms) * 1000;
   deliverDue();

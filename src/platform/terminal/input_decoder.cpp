@@ -522,8 +522,9 @@ void dispatchCsi(DecoderState& s, const Params& c, std::vector<InputEvent>& out)
     return;
   }
   // CSI row ; col R, a cursor report, looks like F3 with modifiers: only
-  // row 1 with two parameters is taken for the key.
-  if (c.final == 'R' && c.count != 0 && !(c.count == 2 && c.value[0] == 1)) return;
+  // CSI 1 ; m R with a real modifier (m > 1) is taken for the key.
+  if (c.final == 'R' && c.count != 0 && !(c.count == 2 && c.value[0] == 1 && c.value[1] > 1))
+    return;
   const KeyDef* d = findFinal(cursorFinals, c.final);
   if (!d) d = findFinal(csiFinals, c.final);
   if (d) emitDef(out, *d, shift, s);
@@ -636,31 +637,25 @@ size_t decodeUnit(DecoderState& s, const uint8_t* p, size_t n, std::vector<Input
 size_t decodePasteUnit(DecoderState& s, const uint8_t* p, size_t n,
                        std::vector<InputEvent>& out) {
   uint8_t b = p[0];
-  bool afterCr = s.pasteCr;
-  s.pasteCr = false;
+  size_t used = 1;
   if (b == ESC) {
     size_t m = std::min(n, PASTE_END.size());
-    if (std::memcmp(p, PASTE_END.data(), m) != 0) return 1;
-    if (m < PASTE_END.size()) {
-      s.pasteCr = afterCr;  // nothing decided yet
-      return 0;
+    bool terminator = std::memcmp(p, PASTE_END.data(), m) == 0;
+    if (terminator && m < PASTE_END.size()) return 0;
+    if (terminator) {
+      s.inPaste = false;
+      used = PASTE_END.size();
     }
-    s.inPaste = false;
-    return PASTE_END.size();
+  } else if (b == '\r' || b == '\n') {
+    if (b == '\r' || !s.pasteCr) emitKey(out, KEY_ENTER, 0);
+  } else if (b >= 0x20 && b != 0x7F) {
+    Utf8 u = decodeUtf8(p, n);
+    if (!u.len) return 0;
+    if (u.valid) emitCharacter(out, u.c, 0);
+    used = u.len;
   }
-  if (b == '\r' || b == '\n') {
-    if (b == '\r' || !afterCr) emitKey(out, KEY_ENTER, 0);
-    s.pasteCr = b == '\r';
-    return 1;
-  }
-  if (b < 0x20 || b == 0x7F) return 1;
-  Utf8 u = decodeUtf8(p, n);
-  if (!u.len) {
-    s.pasteCr = afterCr;
-    return 0;
-  }
-  if (u.valid) emitCharacter(out, u.c, 0);
-  return u.len;
+  s.pasteCr = b == '\r';
+  return used;
 }
 
 // An unfinished terminal string need only be recognised, not kept: its

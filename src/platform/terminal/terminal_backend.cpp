@@ -302,6 +302,10 @@ void backendWaitInput(int timeoutMs) {
   pollOnce(timeoutMs);
 }
 
+void backendPollInput() {
+  if (tty.started) pollOnce(0);
+}
+
 void backendSleep(int ms) {
   uint64_t deadline = backendNowUs() + uint64_t(ms) * 1000;
   for (;;) {
