@@ -1,6 +1,7 @@
 #include "editor/startup.h"
 
 #include <cstring>
+#include <string>
 
 #include "editor/card_file.h"
 #include "editor/card_window.h"
@@ -15,6 +16,7 @@
 #include "platform/graphics_kit.h"
 #include "platform/input.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "platform/screen.h"
 
 int mousePresent = 0;
@@ -88,6 +90,23 @@ bool openCommandLineFile(const char* arg) {
   return windows[currentWindow].kind == KIND_HOME;
 }
 
+// Asked to stop by the system: every card with unsaved changes is copied to
+// the recovery directory, never over the writer's own files.
+void saveRecoveryCopies() {
+  for (int i = 0; i < WINDOW_COUNT; ++i) {
+    const CardWindow& w = windows[i];
+    if (!w.modified) continue;
+    std::string bytes;
+    for (const uint8_t* line : w.lines) {
+      bytes.append(reinterpret_cast<const char*>(line));
+      bytes += '\n';
+    }
+    std::string base = w.fileName[0] ? w.fileName : "window" + std::to_string(i + 1);
+    std::string path = recoveryFileName(base.c_str());
+    if (!path.empty()) writeHostFile(path, bytes);
+  }
+}
+
 }  // namespace
 
 int corvaneMain(int argc, char** argv) {
@@ -98,6 +117,8 @@ int corvaneMain(int argc, char** argv) {
   if (!allocateCardStorage()) failStartup();
   for (int w = 0; w < WINDOW_COUNT; ++w) clearWindow(w, 1);
   if (!videoSetup()) failStartup();
+
+  setStopHandler(saveRecoveryCopies);
 
   // 3. Keyboard.
   keyboardSetup();

@@ -53,7 +53,8 @@ std::string describe(const InputEvent& e) {
     case INPUT_KEY: std::snprintf(buf, sizeof buf, "key %04X shift %02X", e.key, e.shift); break;
     case INPUT_REFUSED: std::snprintf(buf, sizeof buf, "refused"); break;
     case INPUT_MOUSE:
-      std::snprintf(buf, sizeof buf, "mouse %d,%d buttons %d shift %02X", e.x, e.y, e.buttons, e.shift);
+      std::snprintf(buf, sizeof buf, "mouse %d,%d buttons %d shift %02X", e.x, e.y, e.buttons,
+                    e.shift);
       break;
     default: std::snprintf(buf, sizeof buf, "reply %d value %d", e.reply, e.value); break;
   }
@@ -69,8 +70,10 @@ std::string describe(const std::vector<InputEvent>& events) {
 std::string printable(std::string_view bytes) {
   std::string r;
   for (unsigned char c : bytes) {
-    if (c == 0x1B) r += "ESC ";
-    else if (c >= 0x20 && c < 0x7F) r += char(c);
+    if (c == 0x1B)
+      r += "ESC ";
+    else if (c >= 0x20 && c < 0x7F)
+      r += char(c);
     else {
       char buf[8];
       std::snprintf(buf, sizeof buf, "<%02X>", c);
@@ -119,19 +122,23 @@ const std::vector<KeyCase> keyCases = {
     {"~", {0x297E}, SHIFT},
     {"Hi!", {0x2348, 0x1769, 0x0221}},
     // UTF-8: the code page 437 byte without a scan code, or refused.
-    {"\xC3\xA9", {0x0082}, 0},         // é
-    {"\xC3\x9F", {0x00E1}, 0},         // ß
-    {"\xC2\xBD", {0x00AB}, 0},         // ½
-    {"\xE2\x94\x80", {0x00C4}, 0},     // ─
-    {"\xE2\x8C\x82", {0x007F}, 0},     // ⌂
-    {"\xE2\x82\xAC", {REFUSED}},       // €
-    {"\xF0\x9F\x98\x80", {REFUSED}},   // an emoji
-    {"\xC3(", {0x0A28}},               // malformed: the bad lead byte goes, '(' stays
-    {"\xE2\x82" "a", {0x1E61}},
-    {"\xFF\xFE\xC0\xAF", {}},          // invalid bytes and an overlong '/'
-    {"\xED\xA0\x80", {}},              // a surrogate
-    {"\x80" "a", {0x1E61}},            // a stray continuation byte
-    {"\xC2\x85", {}},                  // a C1 control is never typed
+    {"\xC3\xA9", {0x0082}, 0},        // é
+    {"\xC3\x9F", {0x00E1}, 0},        // ß
+    {"\xC2\xBD", {0x00AB}, 0},        // ½
+    {"\xE2\x94\x80", {0x00C4}, 0},    // ─
+    {"\xE2\x8C\x82", {0x007F}, 0},    // ⌂
+    {"\xE2\x82\xAC", {REFUSED}},      // €
+    {"\xF0\x9F\x98\x80", {REFUSED}},  // an emoji
+    {"\xC3(", {0x0A28}},              // malformed: the bad lead byte goes, '(' stays
+    {"\xE2\x82"
+     "a",
+     {0x1E61}},
+    {"\xFF\xFE\xC0\xAF", {}},  // invalid bytes and an overlong '/'
+    {"\xED\xA0\x80", {}},      // a surrogate
+    {"\x80"
+     "a",
+     {0x1E61}},        // a stray continuation byte
+    {"\xC2\x85", {}},  // a C1 control is never typed
     // C0 controls: Ctrl keys carry Ctrl; Tab, Enter and Backspace do not.
     {"\r", {KEY_ENTER}, 0},
     {"\t", {KEY_TAB}, 0},
@@ -289,12 +296,12 @@ const std::vector<KeyCase> keyCases = {
     {"\033[1;5R", {0x6000}, CTRL},  // Ctrl-F3
     {"\033[1;3S", {0x6B00}, ALT},   // Alt-F4
     {"\033[14;3~", {0x6B00}, ALT},
-    {"\033[12;3~", {0x6900}, ALT},  // Alt-F2
-    {"\033[13;3~", {0x6A00}, ALT},  // Alt-F3
-    {"\033[14;5~", {0x6100}, CTRL},  // Ctrl-F4
-    {"\033[15;5~", {0x6200}, CTRL},  // Ctrl-F5
-    {"\033[18;5~", {0x6400}, CTRL},  // Ctrl-F7
-    {"\033[20;5~", {0x6600}, CTRL},  // Ctrl-F9
+    {"\033[12;3~", {0x6900}, ALT},    // Alt-F2
+    {"\033[13;3~", {0x6A00}, ALT},    // Alt-F3
+    {"\033[14;5~", {0x6100}, CTRL},   // Ctrl-F4
+    {"\033[15;5~", {0x6200}, CTRL},   // Ctrl-F5
+    {"\033[18;5~", {0x6400}, CTRL},   // Ctrl-F7
+    {"\033[20;5~", {0x6600}, CTRL},   // Ctrl-F9
     {"\033[18;2~", {0x5A00}, SHIFT},  // Shift-F7
     {"\033[18;3~", {0x6E00}, ALT},    // Alt-F7
     {"\033[20;3~", {0x7000}, ALT},    // Alt-F9
@@ -359,7 +366,7 @@ const std::vector<KeyCase> keyCases = {
     {"\033[97u", {0x1E61}, 0},
     {"\033[97;2u", {0x1E41}, SHIFT},
     {"\033[27;2;33~", {0x0221}, SHIFT},
-    {"\033[49;5u", {}},                // Ctrl-1: no PC key
+    {"\033[49;5u", {}},  // Ctrl-1: no PC key
     {"\033[233u", {0x0082}, 0},
     {"\033[8364u", {REFUSED}},
     {"\033[57399u", {0x5230}, 0},  // kitty keypad
@@ -390,10 +397,10 @@ const std::vector<KeyCase> keyCases = {
     {"\033[57364u", {0x3B00}, 0},
     {"\033[57365;2u", {0x5500}, SHIFT},
     {"\033[57375;5u", {0x8A00}, CTRL},
-    {"\033[57376u", {}},               // F13
-    {"\033[57441;2u", {}},             // the Shift key itself
+    {"\033[57376u", {}},    // F13
+    {"\033[57441;2u", {}},  // the Shift key itself
     {"\033[57452u", {}},
-    {"\033[57358u", {}},               // Caps Lock
+    {"\033[57358u", {}},  // Caps Lock
     // Replies and unknown sequences are swallowed whole.
     {"\033[12;40Ra", {0x1E61}},
     {"\033[1;1Ra", {0x1E61}},
@@ -411,24 +418,30 @@ const std::vector<KeyCase> keyCases = {
     {"\033[<64;10;5Ma", {0x1E61}},  // the wheel
     {"\033P1$r0m\033\\a", {0x1E61}},
     {"\033P>|xterm(388)\033\\a", {0x1E61}},
-    {"\033]11;rgb:0000/0000/0000\x07" "a", {0x1E61}},
+    {"\033]11;rgb:0000/0000/0000\x07"
+     "a",
+     {0x1E61}},
     {"\033]11;rgb:ffff/ffff/ffff\033\\a", {0x1E61}},
     {"\033_Gi=1;OK\033\\a", {0x1E61}},
     {"\033]11;abc\033[A", {KEY_GREY_UP}},  // an escape ends a string
     {"\033P\033[A", {0x1900, KEY_GREY_UP}},
-    {"\033[1;5", {}},                      // cut short, timed out
+    {"\033[1;5", {}},  // cut short, timed out
     {"\033[<0;1", {}},
     {"\033P1$r", {}},
     // Bracketed paste: characters as typed, one Enter a line, no commands.
     {"\033[200~ab\033[201~", {0x1E61, 0x3062}, 0},
     {"\033[200~Ab!\033[201~c", {0x1E41, 0x3062, 0x0221, 0x2E63}},
-    {"\033[200~x\r\ny\rz\n\n\033[201~", {0x2D78, KEY_ENTER, 0x1579, KEY_ENTER, 0x2C7A, KEY_ENTER, KEY_ENTER}},
+    {"\033[200~x\r\ny\rz\n\n\033[201~",
+     {0x2D78, KEY_ENTER, 0x1579, KEY_ENTER, 0x2C7A, KEY_ENTER, KEY_ENTER}},
     {"\033[200~\r\r\n\033[201~", {KEY_ENTER, KEY_ENTER}},
-    {"\033[200~a\t\x07\x7f\x08\x03\x1b" "b\033[201~", {0x1E61, 0x3062}},
+    {"\033[200~a\t\x07\x7f\x08\x03\x1b"
+     "b\033[201~",
+     {0x1E61, 0x3062}},
     {"\033[200~\033[A\033[201~", {0x1A5B, 0x1E41}},
     {"\033[200~\033OP\033[20x\033[201~", {0x184F, 0x1950, 0x1A5B, 0x0332, 0x0B30, 0x2D78}},
     {"\033[200~\xC3\xA9\xE2\x82\xAC\xFFz\033[201~", {0x0082, REFUSED, 0x2C7A}},
-    {"\033[200~\033[200~a\033[201~\033[A", {0x1A5B, 0x0332, 0x0B30, 0x0B30, 0x297E, 0x1E61, KEY_GREY_UP}},
+    {"\033[200~\033[200~a\033[201~\033[A",
+     {0x1A5B, 0x0332, 0x0B30, 0x0B30, 0x297E, 0x1E61, KEY_GREY_UP}},
     {"\033[200~\033[201~\033", {KEY_ESC}},
 };
 
@@ -438,15 +451,15 @@ TEST(InputDecoder, KeysDecodeToBiosCodes) {
 
 TEST(InputDecoder, KeypadFollowsTheNumLockFlag) {
   const KeyCase numLockOff[] = {
-      {"\033Op", {KEY_INS}, 0},       {"\033Oq", {KEY_END}, 0},
-      {"\033Or", {KEY_DOWN}, 0},      {"\033Os", {KEY_PGDN}, 0},
-      {"\033Ot", {KEY_LEFT}, 0},      {"\033Ou", {0x4C00}, 0},
-      {"\033Ov", {KEY_RIGHT}, 0},     {"\033Ow", {KEY_HOME}, 0},
-      {"\033Ox", {KEY_UP}, 0},        {"\033Oy", {KEY_PGUP}, 0},
-      {"\033On", {KEY_DEL}, 0},       {"\033Ok", {KEY_GREY_PLUS}, 0},
+      {"\033Op", {KEY_INS}, 0},        {"\033Oq", {KEY_END}, 0},
+      {"\033Or", {KEY_DOWN}, 0},       {"\033Os", {KEY_PGDN}, 0},
+      {"\033Ot", {KEY_LEFT}, 0},       {"\033Ou", {0x4C00}, 0},
+      {"\033Ov", {KEY_RIGHT}, 0},      {"\033Ow", {KEY_HOME}, 0},
+      {"\033Ox", {KEY_UP}, 0},         {"\033Oy", {KEY_PGUP}, 0},
+      {"\033On", {KEY_DEL}, 0},        {"\033Ok", {KEY_GREY_PLUS}, 0},
       {"\033Om", {KEY_GREY_MINUS}, 0}, {"\033Oj", {KEY_GREY_STAR}, 0},
       {"\033OM", {KEY_GREY_ENTER}, 0}, {"\033O2w", {0x4737}, SHIFT},
-      {"\033O1;2q", {0x4F31}, SHIFT}, {"\033[57406u", {KEY_HOME}, 0},
+      {"\033O1;2q", {0x4F31}, SHIFT},  {"\033[57406u", {KEY_HOME}, 0},
       {"\033[57423u", {KEY_HOME}, 0},  // the cursor forms never change with NumLock
   };
   for (const KeyCase& c : numLockOff) checkKeys(c, false);
@@ -504,7 +517,8 @@ TEST(InputDecoder, ByteAfterTheTimeoutFollowsAnEsc) {
   // Even when nobody asked for the timeout in between.
   DecoderState s;
   EXPECT_TRUE(feed(s, "\033", 1000).empty());
-  EXPECT_EQ(describe(feed(s, "f", 1000 + ESC_TIMEOUT_MS)), "key 011B shift 00; key 2166 shift 00; ");
+  EXPECT_EQ(describe(feed(s, "f", 1000 + ESC_TIMEOUT_MS)),
+            "key 011B shift 00; key 2166 shift 00; ");
 }
 
 TEST(InputDecoder, TimeoutCountsFromTheFirstPendingByte) {
@@ -556,10 +570,8 @@ TEST(InputDecoder, Replies) {
     int32_t reply, value;
   };
   const ReplyCase cases[] = {
-      {"\033[?1u", REPLY_KITTY_FLAGS, 1},
-      {"\033[?0u", REPLY_KITTY_FLAGS, 0},
-      {"\033[?31u", REPLY_KITTY_FLAGS, 31},
-      {"\033[?62;22c", REPLY_DEVICE_ATTRS, 0},
+      {"\033[?1u", REPLY_KITTY_FLAGS, 1},    {"\033[?0u", REPLY_KITTY_FLAGS, 0},
+      {"\033[?31u", REPLY_KITTY_FLAGS, 31},  {"\033[?62;22c", REPLY_DEVICE_ATTRS, 0},
       {"\033[?1;2c", REPLY_DEVICE_ATTRS, 0},
   };
   for (const ReplyCase& c : cases) {
@@ -580,19 +592,19 @@ TEST(InputDecoder, SgrMouse) {
     std::string expected;
   };
   const Step steps[] = {
-      {"\033[<0;10;5M", "mouse 9,4 buttons 1 shift 00; "},     // left press
-      {"\033[<32;11;5M", "mouse 10,4 buttons 1 shift 00; "},   // drag
-      {"\033[<2;11;5M", "mouse 10,4 buttons 3 shift 00; "},    // right too
-      {"\033[<0;11;6m", "mouse 10,5 buttons 2 shift 00; "},    // left released
-      {"\033[<2;11;6m", "mouse 10,5 buttons 0 shift 00; "},    // right released
-      {"\033[<35;80;25M", "mouse 79,24 buttons 0 shift 00; "}, // motion, nothing held
-      {"\033[<1;1;1M", "mouse 0,0 buttons 4 shift 00; "},      // middle
-      {"\033[<35;2;1M", "mouse 1,0 buttons 0 shift 00; "},     // motion clears a lost release
-      {"\033[<18;3;4M", "mouse 2,3 buttons 2 shift 04; "},     // Ctrl-right
-      {"\033[<6;3;4m", "mouse 2,3 buttons 0 shift 02; "},      // Shift held at release
+      {"\033[<0;10;5M", "mouse 9,4 buttons 1 shift 00; "},      // left press
+      {"\033[<32;11;5M", "mouse 10,4 buttons 1 shift 00; "},    // drag
+      {"\033[<2;11;5M", "mouse 10,4 buttons 3 shift 00; "},     // right too
+      {"\033[<0;11;6m", "mouse 10,5 buttons 2 shift 00; "},     // left released
+      {"\033[<2;11;6m", "mouse 10,5 buttons 0 shift 00; "},     // right released
+      {"\033[<35;80;25M", "mouse 79,24 buttons 0 shift 00; "},  // motion, nothing held
+      {"\033[<1;1;1M", "mouse 0,0 buttons 4 shift 00; "},       // middle
+      {"\033[<35;2;1M", "mouse 1,0 buttons 0 shift 00; "},      // motion clears a lost release
+      {"\033[<18;3;4M", "mouse 2,3 buttons 2 shift 04; "},      // Ctrl-right
+      {"\033[<6;3;4m", "mouse 2,3 buttons 0 shift 02; "},       // Shift held at release
       {"\033[<8;200;100M", "mouse 199,99 buttons 1 shift 08; "},
       {"\033[<0;200;100m\033[<65;1;1M", "mouse 199,99 buttons 0 shift 00; "},  // wheel ignored
-      {"\033[M !!", "mouse 0,0 buttons 1 shift 00; "},         // the old report
+      {"\033[M !!", "mouse 0,0 buttons 1 shift 00; "},                         // the old report
       {"\033[M#!!", "mouse 0,0 buttons 0 shift 00; "},
   };
   DecoderState s;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/graphics_kit.h"
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
 
@@ -175,6 +176,15 @@ TEST_F(Screen, WaitTicksUsesTheClockAndBeepRings) {
   beep();
   beep();
   EXPECT_EQ(headlessBeeps(), 2);
+}
+
+TEST_F(Screen, ToneIsRecordedAndKeepsItsTime) {
+  uint64_t start = headlessClockUs();
+  kitTone(440, 5);
+  ASSERT_EQ(headlessTones().size(), 1u);
+  EXPECT_EQ(headlessTones()[0].hz, 440);
+  EXPECT_EQ(headlessTones()[0].ms, 274);
+  EXPECT_NEAR(double(headlessClockUs() - start), 5 * 54945.0, 1000.0);
 }
 
 TEST_F(Screen, BlinkIsLeftAloneOnMonochrome) {

@@ -3,6 +3,7 @@
 #include "editor/colours.h"
 #include "editor/settings.h"
 #include "platform/headless/headless.h"
+#include "platform/process.h"
 #include "platform/screen.h"
 #include "support/scenario.h"
 
@@ -172,6 +173,26 @@ TEST_F(Startup, F1WithNoTopicsSaysOutOfRange) {
   RunResult r = run({}, "<F1>");
   ASSERT_TRUE(r.idle);
   EXPECT_NE(screenRow(9).find("Help call out of range"), std::string::npos);
+}
+
+TEST_F(Startup, StopRequestWritesRecoveryCopiesNotTheCard) {
+  writeFile("notes", "kept as it was\n");
+  RunResult r = run({"notes"}, "");
+  ASSERT_TRUE(r.idle);
+  windows[0].lines[0][0] = 'K';
+  windows[0].modified = 1;
+  setenv("XDG_STATE_HOME", dir.c_str(), 1);
+  runStopHandler();
+  unsetenv("XDG_STATE_HOME");
+  EXPECT_EQ(readFile("notes"), "kept as it was\n");
+  std::vector<std::filesystem::path> copies;
+  for (auto& e : std::filesystem::directory_iterator(dir / "corvane" / "recovery"))
+    copies.push_back(e.path());
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].filename().string().rfind("notes.", 0), 0u);
+  EXPECT_EQ(readFile((std::filesystem::path("corvane") / "recovery" / copies[0].filename()).string())
+                .substr(0, 15),
+            "Kept as it was\n");
 }
 
 }  // namespace

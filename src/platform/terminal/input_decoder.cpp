@@ -66,13 +66,24 @@ constexpr FinalKey ss3Finals[] = {
 
 // The numeric keypad in application mode: SS3 x, SS3 2x, SS3 1;2x, CSI 1;2x.
 constexpr FinalKey keypadFinals[] = {
-    {'p', {ACT_KEYPAD, KP_0}},     {'q', {ACT_KEYPAD, KP_1}},     {'r', {ACT_KEYPAD, KP_2}},
-    {'s', {ACT_KEYPAD, KP_3}},     {'t', {ACT_KEYPAD, KP_4}},     {'u', {ACT_KEYPAD, KP_5}},
-    {'v', {ACT_KEYPAD, KP_6}},     {'w', {ACT_KEYPAD, KP_7}},     {'x', {ACT_KEYPAD, KP_8}},
-    {'y', {ACT_KEYPAD, KP_9}},     {'n', {ACT_KEYPAD, KP_DOT}},   {'M', {ACT_KEYPAD, KP_ENTER}},
-    {'k', {ACT_KEYPAD, KP_PLUS}},  {'m', {ACT_KEYPAD, KP_MINUS}}, {'j', {ACT_KEYPAD, KP_STAR}},
+    {'p', {ACT_KEYPAD, KP_0}},
+    {'q', {ACT_KEYPAD, KP_1}},
+    {'r', {ACT_KEYPAD, KP_2}},
+    {'s', {ACT_KEYPAD, KP_3}},
+    {'t', {ACT_KEYPAD, KP_4}},
+    {'u', {ACT_KEYPAD, KP_5}},
+    {'v', {ACT_KEYPAD, KP_6}},
+    {'w', {ACT_KEYPAD, KP_7}},
+    {'x', {ACT_KEYPAD, KP_8}},
+    {'y', {ACT_KEYPAD, KP_9}},
+    {'n', {ACT_KEYPAD, KP_DOT}},
+    {'M', {ACT_KEYPAD, KP_ENTER}},
+    {'k', {ACT_KEYPAD, KP_PLUS}},
+    {'m', {ACT_KEYPAD, KP_MINUS}},
+    {'j', {ACT_KEYPAD, KP_STAR}},
     {'o', {ACT_KEYPAD, KP_SLASH}},
-    {'X', {ACT_CHAR, '='}},  // a PC keypad has no '=': it types the character
+    // A PC keypad has no '=': that key types the character.
+    {'X', {ACT_CHAR, '='}},
 };
 
 // The linux console's F1-F5: ESC [ [ A .. ESC [ [ E.
@@ -265,7 +276,8 @@ void emitReply(std::vector<InputEvent>& out, int32_t reply, int32_t value) {
 void emitCharacter(std::vector<InputEvent>& out, char32_t c, uint8_t shift) {
   if (c >= 0x20 && c < 0x7F) {
     uint8_t ch = uint8_t(c);
-    if ((shift & SHIFTS) && ch >= 'a' && ch <= 'z') ch = uint8_t(ch - 0x20);  // kitty sends the unshifted key
+    // kitty names the unshifted key: Shift makes a letter a capital.
+    if ((shift & SHIFTS) && ch >= 'a' && ch <= 'z') ch = uint8_t(ch - 0x20);
     if (typedWithShift(ch)) shift |= SHIFT_LEFT;
     uint16_t key = (shift & SHIFT_ALT)    ? altKeyCode(ch)
                    : (shift & SHIFT_CTRL) ? ctrlKeyCode(ch)
@@ -299,11 +311,12 @@ uint16_t keyOfDef(const KeyDef& d, uint8_t shift, const DecoderState& s) {
   }
 }
 
-void emitDef(std::vector<InputEvent>& out, const KeyDef& d, uint8_t shift,
-             const DecoderState& s) {
+void emitDef(std::vector<InputEvent>& out, const KeyDef& d, uint8_t shift, const DecoderState& s) {
   shift |= d.shift;
-  if (d.action == ACT_CHAR) emitCharacter(out, d.arg, shift);
-  else emitKey(out, keyOfDef(d, shift, s), shift);
+  if (d.action == ACT_CHAR)
+    emitCharacter(out, d.arg, shift);
+  else
+    emitKey(out, keyOfDef(d, shift, s), shift);
 }
 
 // A key named by its Unicode code (CSI u, modifyOtherKeys).
@@ -323,16 +336,17 @@ void emitCodeKey(std::vector<InputEvent>& out, uint32_t code, uint8_t shift,
 void emitAltByte(std::vector<InputEvent>& out, uint8_t b, const DecoderState& s) {
   uint8_t shift = SHIFT_ALT;
   uint32_t code = b;
-  if (b == s.backspaceByte || b == 0x7F) code = 127;
-  else if (b < 0x20 && b != 0x09 && b != 0x0D && b != ESC) {
+  if (b == s.backspaceByte || b == 0x7F) {
+    code = 127;
+  } else if (b < 0x20 && b != 0x09 && b != 0x0D && b != ESC) {
     code = ctrlKeyOfByte[b];
     shift |= SHIFT_CTRL;
   }
   emitCodeKey(out, code, shift, s);
 }
 
-void emitMouse(std::vector<InputEvent>& out, DecoderState& s, uint32_t b, uint32_t x,
-               uint32_t y, bool release) {
+void emitMouse(std::vector<InputEvent>& out, DecoderState& s, uint32_t b, uint32_t x, uint32_t y,
+               bool release) {
   if (b & MOUSE_WHEEL_OR_EXTRA) return;  // the wheel and buttons 8-11 mean nothing here
   uint8_t bit = mouseButtonOf[b & 3];
   if (release) {
@@ -490,7 +504,8 @@ void dispatchTilde(DecoderState& s, const Params& c, uint8_t impliedShift,
 
 void dispatchCsi(DecoderState& s, const Params& c, std::vector<InputEvent>& out) {
   if (c.marker == '<' && (c.final == 'M' || c.final == 'm')) {
-    if (c.count >= 3 && !c.odd) emitMouse(out, s, c.value[0], c.value[1], c.value[2], c.final == 'm');
+    if (c.count >= 3 && !c.odd)
+      emitMouse(out, s, c.value[0], c.value[1], c.value[2], c.final == 'm');
     return;
   }
   if (c.marker == '?' && c.final == 'u') {
@@ -634,8 +649,7 @@ size_t decodeUnit(DecoderState& s, const uint8_t* p, size_t n, std::vector<Input
 
 // Inside a bracketed paste: characters as typed, a line end as one Enter,
 // every other control byte (Esc too, unless it ends the paste) dropped.
-size_t decodePasteUnit(DecoderState& s, const uint8_t* p, size_t n,
-                       std::vector<InputEvent>& out) {
+size_t decodePasteUnit(DecoderState& s, const uint8_t* p, size_t n, std::vector<InputEvent>& out) {
   uint8_t b = p[0];
   size_t used = 1;
   if (b == ESC) {
@@ -685,7 +699,8 @@ void decodeBytes(DecoderState& s, const uint8_t* data, size_t n, uint64_t nowMs,
   size_t pos = 0;
   while (pos < buf.size()) {
     size_t rest = buf.size() - pos;
-    size_t used = s.inPaste ? decodePasteUnit(s, p + pos, rest, out) : decodeUnit(s, p + pos, rest, out);
+    size_t used =
+        s.inPaste ? decodePasteUnit(s, p + pos, rest, out) : decodeUnit(s, p + pos, rest, out);
     if (!used) break;
     pos += used;
   }
@@ -702,8 +717,10 @@ void decodeTimeout(DecoderState& s, uint64_t nowMs, std::vector<InputEvent>& out
   std::string p = std::move(s.pending);
   s.pending.clear();
   const uint8_t* b = reinterpret_cast<const uint8_t*>(p.data());
-  if (b[0] == ESC && p.size() == 1) emitKey(out, KEY_ESC, 0);
-  else if (b[0] == ESC && p.size() == 2 && b[1] < 0x80) emitAltByte(out, b[1], s);
+  if (b[0] == ESC && p.size() == 1)
+    emitKey(out, KEY_ESC, 0);
+  else if (b[0] == ESC && p.size() == 2 && b[1] < 0x80)
+    emitAltByte(out, b[1], s);
   // Anything longer, or a cut UTF-8 character, is dropped.
 }
 

@@ -25,6 +25,8 @@ struct DecoderState {
 };
 
 // Decodes `n` bytes that arrived at `nowMs`, appending events to `out`.
+// Bytes pending since ESC_TIMEOUT_MS or more before `nowMs` are first
+// resolved as decodeTimeout would, so a late byte never joins an old Esc.
 void decodeBytes(DecoderState& s, const uint8_t* data, size_t n, uint64_t nowMs,
                  std::vector<InputEvent>& out);
 

@@ -26,6 +26,7 @@ char* tigetstr(const char* name);
 
 #include "platform/backend.h"
 #include "platform/input.h"
+#include "platform/process.h"
 #include "platform/screen.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/presenter.h"
@@ -55,6 +56,7 @@ struct Terminal {
   std::string out;
   int rows = 25, cols = 80;
   bool tooSmall = false;
+  bool tooSmallShown = false;  // the "needs 80 x 25" line is on the terminal
   bool kitty = false;
   int mouseButtons = 2;
 };
@@ -171,6 +173,8 @@ void handleEvents(std::vector<InputEvent>& events) {
 }
 
 [[noreturn]] void leaveOnSignal(int sig) {
+  // Unsaved cards go to the recovery directory before anything else.
+  runStopHandler();
   backendStop();
   std::_Exit(128 + sig);
 }
@@ -183,6 +187,7 @@ void handleSignals() {
     pendingResize = 0;
     readTerminalSize();
     presenterInvalidate(tty.presenter);
+    tty.tooSmallShown = false;
   }
   if (pendingStop) leaveOnSignal(pendingStop);
 }
@@ -223,7 +228,7 @@ bool pollOnce(int timeoutMs) {
 void presentTooSmall() {
   tty.out.assign("\x1b[0m\x1b[H\x1b[2J");
   char line[96];
-  std::snprintf(line, sizeof line, "Corvane needs a terminal of at least 80 x 25 (this one is %d x %d)",
+  std::snprintf(line, sizeof line, "Corvane needs 80 x 25 cells (now %d x %d)",
                 tty.cols, tty.rows);
   tty.out.append(line, std::strlen(line) < size_t(tty.cols) ? std::strlen(line) : size_t(tty.cols));
   writeAll(STDOUT_FILENO, tty.out.data(), tty.out.size());
@@ -277,8 +282,9 @@ void backendStop() {
 void backendPresent() {
   if (!tty.started) return;
   if (tty.tooSmall) {
-    if (tty.presenter.valid || tty.out.empty()) presentTooSmall();
-    tty.presenter.valid = false;
+    if (!tty.tooSmallShown) presentTooSmall();
+    tty.tooSmallShown = true;
+    presenterInvalidate(tty.presenter);
     return;
   }
   Frame f;
