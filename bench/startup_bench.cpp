@@ -486,12 +486,12 @@ int main(int argc, char** argv) {
               starts, COLS, ROWS);
   Figures fig;
   bool ok = true;
-  for (int i = 0; i < starts && ok; ++i) ok = runOnce(program, scratch, i == 0, fig);
+  int done = 0;
+  for (; done < starts && ok; ++done) ok = runOnce(program, scratch, done == 0, fig);
   std::error_code ignored;
   std::filesystem::remove_all(scratch, ignored);
   if (!ok) {
-    std::printf("startup_bench: the editor failed after %zu good starts\n",
-                fig.firstFrameMs.size());
+    std::printf("startup_bench: the editor failed on start %d of %d\n", done, starts);
     return 1;
   }
 

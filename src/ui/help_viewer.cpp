@@ -46,6 +46,24 @@ void resetHelpState() {
 
 int helpTopicCount() { return helpHandle >= 0 ? int(help.offsets.size()) : 0; }
 
+int parseHelpIndex(const uint8_t* header, int n, std::vector<uint32_t>* offsets,
+                   std::vector<uint16_t>* lineCounts) {
+  offsets->clear();
+  lineCounts->clear();
+  if (n < 4 || header[0] != 0xEC || header[2] != 15) return 0;
+  int topics = header[3];
+  if (n < 4 + 4 * topics) return 0;  // the index runs past the end of the file
+  offsets->resize(size_t(topics));
+  lineCounts->resize(size_t(topics));
+  for (int i = 0; i < topics; ++i) {
+    const uint8_t* e = header + 4 + 4 * i;
+    (*lineCounts)[size_t(i)] = e[0];
+    // The offset's bit fields overlap: (b1 << 12) | (b2 << 8) | b3.
+    (*offsets)[size_t(i)] = uint32_t(e[1]) << 12 | uint32_t(e[2]) << 8 | e[3];
+  }
+  return 1;
+}
+
 int openHelpFile() {
   std::string path = findDataFile(HELP_FILE_NAME);
   if (path.empty()) {
@@ -65,19 +83,10 @@ int openHelpFile() {
     showMessage(MESSAGE_WAIT, 13, HELP_FILE_NAME);
     return 0;
   }
-  int topics = got >= 4 ? header[3] : 0;
-  if (got < 4 || header[0] != 0xEC || header[2] != 15 || got < 4 + 4 * topics) {
+  if (!parseHelpIndex(header, got, &help.offsets, &help.lineCounts)) {
     dosClose(handle);
     showMessage(MESSAGE_WAIT, 56, HELP_FILE_NAME);
     return 0;
-  }
-  help.offsets.assign(size_t(topics), 0);
-  help.lineCounts.assign(size_t(topics), 0);
-  for (int i = 0; i < topics; ++i) {
-    const uint8_t* e = header + 4 + 4 * i;
-    help.lineCounts[size_t(i)] = e[0];
-    // The offset's bit fields overlap: (b1 << 12) | (b2 << 8) | b3.
-    help.offsets[size_t(i)] = uint32_t(e[1]) << 12 | uint32_t(e[2]) << 8 | e[3];
   }
   help.fileLength = length;
   help.path = path;
