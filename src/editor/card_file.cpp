@@ -23,8 +23,10 @@ void reportFileError(int shortMessage, int longMessage, const char* name) {
 int readCard(int window, const char* name, int) {
   int handle = dosOpenRead(name);
   if (handle < 0) {
-    if (!dosFileExists(name)) reportFileError(54, 79, name);
-    else reportFileError(12, 80, name);
+    if (!dosFileExists(name))
+      reportFileError(54, 79, name);
+    else
+      reportFileError(12, 80, name);
     return 0;
   }
   long length = dosFileLength(handle);

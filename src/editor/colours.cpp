@@ -45,7 +45,8 @@ const uint8_t defaultColours[3][COLOUR_ITEM_COUNT] = {
 
 void setDefaultColours(int set) {
   if (set < 0 || set > 2) set = COLOURS_COLOUR_SCREEN;
-  for (int i = 0; i < COLOUR_ITEM_COUNT; ++i) colourItems[i] = uint16_t(defaultColours[set][i] << 8);
+  for (int i = 0; i < COLOUR_ITEM_COUNT; ++i)
+    colourItems[i] = uint16_t(defaultColours[set][i] << 8);
 }
 
 int defaultColourSet(int videoMode, int colourScreen) {

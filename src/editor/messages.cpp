@@ -204,18 +204,38 @@ int askYesNo(int m, const char* argument, int helpTopic) {
     uint16_t k = waitInput(&x, &y, &b);
     if (k) {
       uint8_t ch = uint8_t(k);
-      if (ch == 'Y' || ch == 'y' || isEnter(k)) { answer = 1; break; }
-      if (ch == 'N' || ch == 'n') { answer = -1; break; }
-      if (ch == 'C' || ch == 'c' || k == KEY_ESC) { answer = 0; break; }
+      if (ch == 'Y' || ch == 'y' || isEnter(k)) {
+        answer = 1;
+        break;
+      }
+      if (ch == 'N' || ch == 'n') {
+        answer = -1;
+        break;
+      }
+      if (ch == 'C' || ch == 'c' || k == KEY_ESC) {
+        answer = 0;
+        break;
+      }
       if (ch == 'H' || ch == 'h' || k == KEY_F1) showHelpTopic(helpTopic);
       continue;
     }
-    if (b == MOUSE_RIGHT) { answer = 0; break; }
+    if (b == MOUSE_RIGHT) {
+      answer = 0;
+      break;
+    }
     int hit = hitButton(4, buttons, x, y);
-    if (hit == 0) showHelpTopic(helpTopic);
-    else if (hit == 1) { answer = 1; break; }
-    else if (hit == 2) { answer = -1; break; }
-    else if (hit == 3) { answer = 0; break; }
+    if (hit == 0)
+      showHelpTopic(helpTopic);
+    else if (hit == 1) {
+      answer = 1;
+      break;
+    } else if (hit == 2) {
+      answer = -1;
+      break;
+    } else if (hit == 3) {
+      answer = 0;
+      break;
+    }
   }
   kitMouseVisible(0);
   saved.restore();
@@ -242,8 +262,10 @@ int editNumberField(int row, int col, int width, int maximum, int helpTopic, int
     uint8_t ch = uint8_t(k), scan = uint8_t(k >> 8);
     if (ch >= '0' && ch <= '9' && scan >= 0x02 && scan <= 0x0B) {
       int d = ch - '0';
-      if (replace || width == 1 || value < 0) value = d;
-      else value = (value % 10) * 10 + d;
+      if (replace || width == 1 || value < 0)
+        value = d;
+      else
+        value = (value % 10) * 10 + d;
       replace = false;
     } else if (k == KEY_BACKSPACE || k == KEY_DEL || k == KEY_GREY_DEL) {
       value = 0;
@@ -273,8 +295,7 @@ int editNumberField(int row, int col, int width, int maximum, int helpTopic, int
 }
 
 int editTextField(int row, int col, int width, int helpTopic, uint16_t exitKey,
-                  uint16_t colourAfter, char* buffer, int buttonCount,
-                  const ButtonRange* buttons) {
+                  uint16_t colourAfter, char* buffer, int buttonCount, const ButtonRange* buttons) {
   int cursor = hideCursor();
   uint16_t entry = colour(COLOUR_ENTRY_FIELD);
   auto len = [&] { return int(std::strlen(buffer)); };
@@ -292,21 +313,51 @@ int editTextField(int row, int col, int width, int helpTopic, uint16_t exitKey,
     int x = 0, y = 0, b = 0;
     uint16_t k = waitInput(&x, &y, &b);
     if (!k) {
-      if (b == MOUSE_RIGHT) { result = 0; break; }
-      if (buttonCount <= 0) { result = 0; break; }
+      if (b == MOUSE_RIGHT) {
+        result = 0;
+        break;
+      }
+      if (buttonCount <= 0) {
+        result = 0;
+        break;
+      }
       int hit = hitButton(buttonCount, buttons, x, y);
-      if (hit == 0) { showHelpTopic(helpTopic); continue; }
-      if (hit == buttonCount - 1) { result = 0; break; }
-      if (hit > 0) { result = 10 + hit; break; }
+      if (hit == 0) {
+        showHelpTopic(helpTopic);
+        continue;
+      }
+      if (hit == buttonCount - 1) {
+        result = 0;
+        break;
+      }
+      if (hit > 0) {
+        result = 10 + hit;
+        break;
+      }
       continue;
     }
     int n = len();
     uint8_t ch = uint8_t(k);
-    if (isEnter(k)) { result = 1; break; }
-    if (k == KEY_ESC) { result = 0; break; }
-    if (exitKey && k == exitKey) { result = -1; break; }
-    if (k == KEY_F1) { showHelpTopic(helpTopic); continue; }
-    if (k == KEY_ALT_F1) { showHelpTopic(-1); continue; }
+    if (isEnter(k)) {
+      result = 1;
+      break;
+    }
+    if (k == KEY_ESC) {
+      result = 0;
+      break;
+    }
+    if (exitKey && k == exitKey) {
+      result = -1;
+      break;
+    }
+    if (k == KEY_F1) {
+      showHelpTopic(helpTopic);
+      continue;
+    }
+    if (k == KEY_ALT_F1) {
+      showHelpTopic(-1);
+      continue;
+    }
     if (k == KEY_INS || k == KEY_KP_0 || k == KEY_GREY_INS) {
       if (n < width) {
         std::memmove(buffer + pos + 1, buffer + pos, size_t(n - pos + 1));

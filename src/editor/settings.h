@@ -12,7 +12,7 @@ extern int statusbarRow;
 
 // Editing.
 extern int tabWidth;
-extern int wrapMode;    // 0 off, 1 Wordwrap, 2 AutoReformat
+extern int wrapMode;  // 0 off, 1 Wordwrap, 2 AutoReformat
 extern int autoSave;
 extern int autoInsert;
 extern int defaultLeftMargin;

@@ -32,7 +32,7 @@ void drawFixed() {
 
 void drawWindows() {
   for (int w = 0; w < WINDOW_COUNT; ++w) {
-    uint16_t attr = w == currentWindow ? hiliteColour()
+    uint16_t attr = w == currentWindow     ? hiliteColour()
                     : windows[w].inUse > 0 ? textColour()
                                            : dimmedColour();
     putChar(10 + 2 * w, uint8_t('1' + w), attr);
@@ -59,8 +59,10 @@ void drawRightMargin() {
 }
 
 void drawChanged() {
-  if (windows[currentWindow].modified) putChar(66, '*', hiliteColour());
-  else putChar(66, ' ', textColour());
+  if (windows[currentWindow].modified)
+    putChar(66, '*', hiliteColour());
+  else
+    putChar(66, ' ', textColour());
 }
 
 void drawName() {
@@ -101,9 +103,7 @@ void drawWrap() {
   putChar(58, uint8_t(letters[mode]), mode == 0 ? dimmedColour() : textColour());
 }
 
-void drawAutoSave() {
-  putChar(59, autoSave ? 'S' : 's', autoSave ? textColour() : dimmedColour());
-}
+void drawAutoSave() { putChar(59, autoSave ? 'S' : 's', autoSave ? textColour() : dimmedColour()); }
 
 void drawPreview() {
   fillCells(0, 0, SCREEN_COLS, textColour());
@@ -171,9 +171,15 @@ void updateStatusbar(int field) {
       drawInit();
       break;
     case STATUS_MACRO: drawMacro(); break;
-    case STATUS_WRAP: if (!macroRecording) drawWrap(); break;
-    case STATUS_AUTO_INSERT: if (!macroRecording) drawAutoInsert(); break;
-    case STATUS_AUTO_SAVE: if (!macroRecording) drawAutoSave(); break;
+    case STATUS_WRAP:
+      if (!macroRecording) drawWrap();
+      break;
+    case STATUS_AUTO_INSERT:
+      if (!macroRecording) drawAutoInsert();
+      break;
+    case STATUS_AUTO_SAVE:
+      if (!macroRecording) drawAutoSave();
+      break;
     case STATUS_MORE:
       if (!windows[currentWindow].hasMore) fillCells(statusbarRow, 52, 4, textColour());
       drawMore();

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 struct BackendInfo {
-  bool colour = true;        // false: monochrome adapter in mode 7
-  int mouseButtons = 2;      // -1 without a mouse
+  bool colour = true;    // false: monochrome adapter in mode 7
+  int mouseButtons = 2;  // -1 without a mouse
 };
 
 // Takes over the terminal (raw mode, alternate screen, input modes) and

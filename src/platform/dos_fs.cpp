@@ -22,8 +22,10 @@ namespace {
 std::string hostSpelling(const std::string& dos) {
   std::string out;
   for (unsigned char c : dos) {
-    if (c < 0x80) out += char(c);
-    else appendUtf8(out, cp437ToUnicode[c]);
+    if (c < 0x80)
+      out += char(c);
+    else
+      appendUtf8(out, cp437ToUnicode[c]);
   }
   return out;
 }
@@ -82,8 +84,10 @@ std::string hostPath(const char* dosName, bool* found) {
     std::string exact = path + part;
     if (all && !exists(exact) && part != "." && part != "..") {
       std::string match = findIgnoringCase(path.empty() ? "." : path, part);
-      if (!match.empty()) part = match;
-      else all = false;
+      if (!match.empty())
+        part = match;
+      else
+        all = false;
     }
     path += part;
     if (i <= name.size()) path += '/';
@@ -169,13 +173,16 @@ int dosWriteWholeFile(const char* dosName, const uint8_t* data, int count) {
   bool ok = true;
   for (int done = 0; ok && done < count;) {
     ssize_t n = ::write(fd, data + done, size_t(count - done));
-    if (n <= 0) ok = false;
-    else done += int(n);
+    if (n <= 0)
+      ok = false;
+    else
+      done += int(n);
   }
   ok = ok && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   struct stat st;
-  if (ok && ::stat(path.c_str(), &st) == 0) ::chmod(name.data(), st.st_mode & 07777);
+  if (ok && ::stat(path.c_str(), &st) == 0)
+    ::chmod(name.data(), st.st_mode & 07777);
   else if (ok) {
     mode_t mask = ::umask(0);  // a new file gets the usual permissions, not mkstemp's 0600
     ::umask(mask);

@@ -60,12 +60,18 @@ uint16_t ctrlKeyCode(uint8_t c) {
   if (c >= 'a' && c <= 'z') c = uint8_t(c - 0x20);
   if (c >= 'A' && c <= 'Z') return uint16_t(scanCodeOfChar(c) << 8 | (c - 0x40));
   switch (c) {
-    case '[': case '{': return 0x1A1B;
-    case ']': case '}': return 0x1B1D;
-    case '\\': case '|': return 0x2B1C;
-    case '2': case '@': return 0x0300;
-    case '6': case '^': return 0x071E;
-    case '-': case '_': return 0x0C1F;
+    case '[':
+    case '{': return 0x1A1B;
+    case ']':
+    case '}': return 0x1B1D;
+    case '\\':
+    case '|': return 0x2B1C;
+    case '2':
+    case '@': return 0x0300;
+    case '6':
+    case '^': return 0x071E;
+    case '-':
+    case '_': return 0x0C1F;
     case ' ': return 0x3920;
     default: return 0;
   }
@@ -82,8 +88,8 @@ uint16_t altKeyCode(uint8_t c) {
 uint16_t controlByteKeyCode(uint8_t b, uint8_t backspaceByte) {
   if (b == backspaceByte) return KEY_BACKSPACE;
   switch (b) {
-    case 0x00: return 0x0300;      // Ctrl-@ / Ctrl-Space
-    case 0x08: return 0x2308;      // Ctrl-H
+    case 0x00: return 0x0300;  // Ctrl-@ / Ctrl-Space
+    case 0x08: return 0x2308;  // Ctrl-H
     case 0x09: return KEY_TAB;
     case 0x0D: return KEY_ENTER;
     case 0x1B: return KEY_ESC;
@@ -102,15 +108,21 @@ uint16_t functionKeyCode(int n, uint8_t shift) {
   if (n < 1 || n > 12) return 0;
   if (n <= 10) {
     uint8_t base = 0x3B;
-    if (shift & SHIFT_ALT) base = 0x68;
-    else if (shift & SHIFT_CTRL) base = 0x5E;
-    else if (shift & SHIFTS) base = 0x54;
+    if (shift & SHIFT_ALT)
+      base = 0x68;
+    else if (shift & SHIFT_CTRL)
+      base = 0x5E;
+    else if (shift & SHIFTS)
+      base = 0x54;
     return uint16_t((base + n - 1) << 8);
   }
   uint8_t base = 0x85;
-  if (shift & SHIFT_ALT) base = 0x8B;
-  else if (shift & SHIFT_CTRL) base = 0x89;
-  else if (shift & SHIFTS) base = 0x87;
+  if (shift & SHIFT_ALT)
+    base = 0x8B;
+  else if (shift & SHIFT_CTRL)
+    base = 0x89;
+  else if (shift & SHIFTS)
+    base = 0x87;
   return uint16_t((base + n - 11) << 8);
 }
 

@@ -49,15 +49,37 @@ enum : uint16_t {
 
 // The grey cursor block.
 enum GreyKey : uint8_t {
-  GREY_HOME, GREY_UP, GREY_PGUP, GREY_LEFT, GREY_RIGHT,
-  GREY_END, GREY_DOWN, GREY_PGDN, GREY_INS, GREY_DEL,
+  GREY_HOME,
+  GREY_UP,
+  GREY_PGUP,
+  GREY_LEFT,
+  GREY_RIGHT,
+  GREY_END,
+  GREY_DOWN,
+  GREY_PGDN,
+  GREY_INS,
+  GREY_DEL,
   GREY_KEY_COUNT
 };
 
 // The numeric keypad.
 enum KeypadKey : uint8_t {
-  KP_0, KP_1, KP_2, KP_3, KP_4, KP_5, KP_6, KP_7, KP_8, KP_9,
-  KP_DOT, KP_PLUS, KP_MINUS, KP_STAR, KP_SLASH, KP_ENTER,
+  KP_0,
+  KP_1,
+  KP_2,
+  KP_3,
+  KP_4,
+  KP_5,
+  KP_6,
+  KP_7,
+  KP_8,
+  KP_9,
+  KP_DOT,
+  KP_PLUS,
+  KP_MINUS,
+  KP_STAR,
+  KP_SLASH,
+  KP_ENTER,
   KEYPAD_KEY_COUNT
 };
 

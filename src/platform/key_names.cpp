@@ -20,9 +20,9 @@ struct GreyName {
   GreyKey key;
 };
 constexpr GreyName greyNames[] = {
-    {"Home", GREY_HOME}, {"Up", GREY_UP},       {"PgUp", GREY_PGUP}, {"Left", GREY_LEFT},
-    {"Right", GREY_RIGHT}, {"End", GREY_END},   {"Down", GREY_DOWN}, {"PgDn", GREY_PGDN},
-    {"Ins", GREY_INS},   {"Del", GREY_DEL},
+    {"Home", GREY_HOME},   {"Up", GREY_UP},   {"PgUp", GREY_PGUP}, {"Left", GREY_LEFT},
+    {"Right", GREY_RIGHT}, {"End", GREY_END}, {"Down", GREY_DOWN}, {"PgDn", GREY_PGDN},
+    {"Ins", GREY_INS},     {"Del", GREY_DEL},
 };
 
 struct KeypadName {
@@ -30,10 +30,10 @@ struct KeypadName {
   KeypadKey key;
 };
 constexpr KeypadName keypadNames[] = {
-    {"KP0", KP_0},  {"KP1", KP_1},  {"KP2", KP_2},     {"KP3", KP_3},     {"KP4", KP_4},
-    {"KP5", KP_5},  {"KP6", KP_6},  {"KP7", KP_7},     {"KP8", KP_8},     {"KP9", KP_9},
-    {"KP.", KP_DOT}, {"KP+", KP_PLUS}, {"KP-", KP_MINUS}, {"KP*", KP_STAR}, {"KP/", KP_SLASH},
-    {"KPEnter", KP_ENTER},
+    {"KP0", KP_0},     {"KP1", KP_1},    {"KP2", KP_2},     {"KP3", KP_3},
+    {"KP4", KP_4},     {"KP5", KP_5},    {"KP6", KP_6},     {"KP7", KP_7},
+    {"KP8", KP_8},     {"KP9", KP_9},    {"KP.", KP_DOT},   {"KP+", KP_PLUS},
+    {"KP-", KP_MINUS}, {"KP*", KP_STAR}, {"KP/", KP_SLASH}, {"KPEnter", KP_ENTER},
 };
 
 }  // namespace

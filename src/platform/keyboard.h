@@ -10,7 +10,7 @@
 extern int macroPlaying;
 extern int macroRecording;
 extern int macroPaused;
-extern int macroCount;   // macros defined
+extern int macroCount;        // macros defined
 extern int enhancedKeyboard;  // the enhanced keyboard functions are in use
 
 constexpr int RECORD_BUFFER_KEYS = 501;
@@ -22,8 +22,8 @@ struct KeyboardHooks {
   uint16_t (*startMacro)(uint16_t) = nullptr;  // a macro's first key, or the key itself
   void (*recordKey)(uint16_t) = nullptr;       // appends a key to the recording
   void (*showMessage)(int mode, int message, const char* argument) = nullptr;
-  void (*redrawMacroIndicator)() = nullptr;    // the statusbar's macro field
-  void (*refuseRecording)() = nullptr;         // ten macros are already defined
+  void (*redrawMacroIndicator)() = nullptr;  // the statusbar's macro field
+  void (*refuseRecording)() = nullptr;       // ten macros are already defined
 };
 void registerKeyboardHooks(const KeyboardHooks& hooks);
 

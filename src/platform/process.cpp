@@ -35,9 +35,12 @@ std::string recoveryFileName(const char* baseName) {
   std::string dir;
   const char* state = std::getenv("XDG_STATE_HOME");
   const char* home = std::getenv("HOME");
-  if (state && *state == '/') dir = state;
-  else if (home && *home) dir = std::string(home) + "/.local/state";
-  else return "";
+  if (state && *state == '/')
+    dir = state;
+  else if (home && *home)
+    dir = std::string(home) + "/.local/state";
+  else
+    return "";
   dir += "/corvane/recovery";
   if (!makeDirs(dir)) return "";
   std::string base;

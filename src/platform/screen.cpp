@@ -145,7 +145,9 @@ void putText(int row, int col, uint16_t attr, const char* text) {
     if (col >= 0) *cellAt(row, col) = uint16_t((attr & 0xFF00) | uint8_t(*text));
 }
 
-void putFarText(int row, int col, uint16_t attr, const char* text) { putText(row, col, attr, text); }
+void putFarText(int row, int col, uint16_t attr, const char* text) {
+  putText(row, col, attr, text);
+}
 
 void fillCells(int row, int col, int count, uint16_t attr) {
   if (!screenPtr || row < 0 || row >= SCREEN_ROWS) return;
@@ -305,13 +307,13 @@ void drawFrame(int top, int left, int bottom, int right, int style, uint16_t att
   putCell(bottom, left, f[3], attr);
 }
 
-void drawDialogBox(int top, int left, int bottom, int right, int sep1, int sep2,
-                   uint16_t fillAttr, uint16_t frameAttr) {
+void drawDialogBox(int top, int left, int bottom, int right, int sep1, int sep2, uint16_t fillAttr,
+                   uint16_t frameAttr) {
   clearRect(top, left, bottom, right, fillAttr);
   drawFrame(top, left, bottom, right, 1, frameAttr);
   for (int sep : {sep1, sep2}) {
     if (sep <= 0) continue;
-    putCell(sep, left, 0xC7, frameAttr);  // ╟
+    putCell(sep, left, 0xC7, frameAttr);   // ╟
     putCell(sep, right, 0xB6, frameAttr);  // ╢
     for (int c = left + 1; c < right; ++c) putCell(sep, c, 0xC4, frameAttr);
   }

@@ -11,13 +11,13 @@ constexpr int PAGE_WORDS = 2048;  // a page is 4,096 bytes; 4,000 of them are ce
 constexpr int SAVE_AREA_CELLS = 800;
 
 // Video state, set by videoSetup and kept for the whole run.
-extern int adapterType;    // 0 monochrome, 1 CGA, 2 EGA, 3 VGA
-extern int videoMode;      // 2, 3 or 7
-extern int colourDisplay;  // a colour monitor is attached
-extern int pageFlipping;   // the adapter has several text pages
-extern uint16_t* screenPtr;   // the page being displayed: where primitives write
-extern uint16_t* drawBuffer;  // where the card renderer composes the edit area
-extern uint16_t* saveArea;    // spare cells for saving rectangles
+extern int adapterType;            // 0 monochrome, 1 CGA, 2 EGA, 3 VGA
+extern int videoMode;              // 2, 3 or 7
+extern int colourDisplay;          // a colour monitor is attached
+extern int pageFlipping;           // the adapter has several text pages
+extern uint16_t* screenPtr;        // the page being displayed: where primitives write
+extern uint16_t* drawBuffer;       // where the card renderer composes the edit area
+extern uint16_t* saveArea;         // spare cells for saving rectangles
 extern uint16_t startupAttribute;  // colour word of the cell under the cursor at start
 
 // The three pages of video memory.
@@ -58,8 +58,8 @@ void setCursorShape(int mode);
 void blinkOff();
 void blinkOn();
 bool blinkEnabled();
-void drawDialogBox(int top, int left, int bottom, int right, int sep1, int sep2,
-                   uint16_t fillAttr, uint16_t frameAttr);
+void drawDialogBox(int top, int left, int bottom, int right, int sep1, int sep2, uint16_t fillAttr,
+                   uint16_t frameAttr);
 // Frame styles 0-5, eight characters each: top-left, top-right,
 // bottom-right, bottom-left, left side, right side, top, bottom.
 extern const uint8_t frameTable[6][8];

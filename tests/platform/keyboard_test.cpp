@@ -1,4 +1,6 @@
 // Keyboard and mouse readers: the key buffer, the mouse latch, macro hooks.
+#include "platform/keyboard.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,7 +9,6 @@
 #include "platform/headless/headless.h"
 #include "platform/input.h"
 #include "platform/key_names.h"
-#include "platform/keyboard.h"
 #include "platform/screen.h"
 
 namespace {
@@ -44,7 +45,8 @@ class Keyboard : public ::testing::Test {
     std::vector<uint16_t> keys;
     for (int i = 0; i < 100; ++i) {
       uint16_t k = readKey();
-      if (k) keys.push_back(k);
+      if (k)
+        keys.push_back(k);
       else if (!inputPending()) {
         try {
           platformWait(0);
@@ -189,15 +191,15 @@ TEST_F(Keyboard, KeyNames) {
   struct Case {
     const char* name;
     uint16_t code;
-  } cases[] = {{"Esc", 0x011B},      {"Enter", 0x1C0D},     {"GreyEnter", 0xE00D},
+  } cases[] = {{"Esc", 0x011B},        {"Enter", 0x1C0D},     {"GreyEnter", 0xE00D},
                {"Ctrl-Enter", 0x1C0A}, {"Backspace", 0x0E08}, {"Ctrl-Backspace", 0x0E7F},
-               {"F1", 0x3B00},       {"Shift-F2", 0x5500},  {"Alt-F4", 0x6B00},
-               {"Ctrl-F9", 0x6600},  {"F11", 0x8500},       {"Alt-F7", 0x6E00},
-               {"Ctrl-[", 0x1A1B},   {"Ctrl-]", 0x1B1D},    {"Ctrl-M", 0x320D},
-               {"Alt-1", 0x7800},    {"Alt-L", 0x2600},     {"Ctrl-Up", 0x8DE0},
-               {"Ctrl-PgUp", 0x84E0}, {"Del", 0x53E0},      {"KP.", 0x532E},
-               {"KP+", 0x4E2B},      {"KP*", 0x372A},       {"Shift-KP7", 0x4700},
-               {"0x1234", 0x1234},   {"Nonsense", 0}};
+               {"F1", 0x3B00},         {"Shift-F2", 0x5500},  {"Alt-F4", 0x6B00},
+               {"Ctrl-F9", 0x6600},    {"F11", 0x8500},       {"Alt-F7", 0x6E00},
+               {"Ctrl-[", 0x1A1B},     {"Ctrl-]", 0x1B1D},    {"Ctrl-M", 0x320D},
+               {"Alt-1", 0x7800},      {"Alt-L", 0x2600},     {"Ctrl-Up", 0x8DE0},
+               {"Ctrl-PgUp", 0x84E0},  {"Del", 0x53E0},       {"KP.", 0x532E},
+               {"KP+", 0x4E2B},        {"KP*", 0x372A},       {"Shift-KP7", 0x4700},
+               {"0x1234", 0x1234},     {"Nonsense", 0}};
   for (const Case& c : cases) {
     uint8_t shift;
     EXPECT_EQ(keyCodeFromName(c.name, true, &shift), c.code) << c.name;

@@ -1,4 +1,6 @@
 // Text screen primitives: clipping, shifting, scrolling, saving, the cursor.
+#include "platform/screen.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 
 #include "platform/graphics_kit.h"
 #include "platform/headless/headless.h"
-#include "platform/screen.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST_F(Screen, HideCursorAndPutBack) {
 TEST_F(Screen, CursorShapeFollowsTypingMode) {
   bool block;
   int r, c;
-  setCursorShape(0);  // start-up: the terminal's own shape is saved
+  setCursorShape(0);    // start-up: the terminal's own shape is saved
   cursorType = 0x0300;  // Pushright index 3 (full cell), Overwrite index 0 (two lines)
   pushright = 1;
   setCursorShape(1);

@@ -1,10 +1,11 @@
 // Message boxes, the yes/no prompt and the entry fields, driven by keys
 // and clicks through the headless platform.
+#include "editor/messages.h"
+
 #include <cstring>
 #include <vector>
 
 #include "editor/colours.h"
-#include "editor/messages.h"
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
 #include "support/scenario.h"
@@ -40,7 +41,8 @@ TEST_F(Messages, BriefMessageClosesByItself) {
   expectRestored();
   // It was shown centred on row 11 of a box of rows 10 to 12.
   bool seen = false;
-  for (const auto& f : headlessFrames()) seen |= frameRow(f, 11).find("Bookmark set") != std::string::npos;
+  for (const auto& f : headlessFrames())
+    seen |= frameRow(f, 11).find("Bookmark set") != std::string::npos;
   EXPECT_TRUE(seen);
 }
 
@@ -129,8 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       YesNoCase{"<Click 31,13>", 1}, YesNoCase{"<Click 35,13>", 1},
                       YesNoCase{"<Click 42,13>", -1}, YesNoCase{"<Click 59,13>", 0},
                       YesNoCase{"<Click 19,13><Enter><Click 45,13>", -1},
-                      YesNoCase{"<Click 30,13><Click 10,10>y", 1},
-                      YesNoCase{"<RClick 40,10>", 0}));
+                      YesNoCase{"<Click 30,13><Click 10,10>y", 1}, YesNoCase{"<RClick 40,10>", 0}));
 
 TEST_F(Messages, YesNoDrawsItsButtons) {
   startPlatform("");
@@ -169,17 +170,16 @@ TEST_P(NumberField, Edits) {
   EXPECT_EQ(headlessBeeps(), p.beeps);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Digits, NumberField,
-    ::testing::Values(NumberCase{"25<Enter>15<Enter>", 2, 20, 7, 1, 15, 1},
-                      NumberCase{"15<Enter>", 2, 20, 7, 1, 15, 0},
-                      NumberCase{"123<Enter>", 2, 99, 0, 1, 23, 0},
-                      NumberCase{"9<Enter>", 1, 9, 3, 1, 9, 0},
-                      NumberCase{"78<Enter>", 1, 9, 3, 1, 8, 0},
-                      NumberCase{"12<Esc>", 2, 20, 7, 0, 12, 0},
-                      NumberCase{"25<Esc>", 2, 20, 7, 0, 7, 0},
-                      NumberCase{"4<Backspace><Enter>", 2, 20, 7, 1, 0, 0},
-                      NumberCase{"<KP5>x3<Enter>", 2, 20, 7, 1, 3, 0}));
+INSTANTIATE_TEST_SUITE_P(Digits, NumberField,
+                         ::testing::Values(NumberCase{"25<Enter>15<Enter>", 2, 20, 7, 1, 15, 1},
+                                           NumberCase{"15<Enter>", 2, 20, 7, 1, 15, 0},
+                                           NumberCase{"123<Enter>", 2, 99, 0, 1, 23, 0},
+                                           NumberCase{"9<Enter>", 1, 9, 3, 1, 9, 0},
+                                           NumberCase{"78<Enter>", 1, 9, 3, 1, 8, 0},
+                                           NumberCase{"12<Esc>", 2, 20, 7, 0, 12, 0},
+                                           NumberCase{"25<Esc>", 2, 20, 7, 0, 7, 0},
+                                           NumberCase{"4<Backspace><Enter>", 2, 20, 7, 1, 0, 0},
+                                           NumberCase{"<KP5>x3<Enter>", 2, 20, 7, 1, 3, 0}));
 
 TEST_F(Messages, NumberFieldShowsRightAligned) {
   startPlatform("");
@@ -211,7 +211,8 @@ TEST_P(TextField, Edits) {
   const ButtonRange buttons[3] = {{20, 10, 15}, {20, 20, 25}, {20, 30, 35}};
   int result = -9;
   bool idle = runUntilIdle([&] {
-    result = editTextField(5, 10, p.width, 71, 0x4200, colour(COLOUR_MENU_TEXT), buffer, 3, buttons);
+    result =
+        editTextField(5, 10, p.width, 71, 0x4200, colour(COLOUR_MENU_TEXT), buffer, 3, buttons);
   });
   EXPECT_FALSE(idle);
   EXPECT_EQ(result, p.result);
@@ -220,25 +221,23 @@ TEST_P(TextField, Edits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, TextField,
-    ::testing::Values(TextCase{"", "lion<Enter>", 8, 1, "lion"},
-                      TextCase{"*.*", "ab<Enter>", 8, 1, "ab*"},
-                      TextCase{"lion", "<End>s<Enter>", 8, 1, "lions"},
-                      TextCase{"lion", "<End><Left>s<Enter>", 8, 1, "lios"},
-                      TextCase{"abcdefgh", "<End>xy<Enter>", 8, 1, "abcdefgy"},
-                      TextCase{"lion", "<Ins>x<Enter>", 8, 1, "xlion"},
-                      TextCase{"abcdefgh", "<Ins><Enter>", 8, 1, "abcdefgh"},
-                      TextCase{"lion", "<Del><Enter>", 8, 1, "ion"},
-                      TextCase{"lion", "<Ctrl-G><KP.><Enter>", 8, 1, "on"},
-                      TextCase{"lion", "<Right><Right><Backspace><Enter>", 8, 1, "lon"},
-                      TextCase{"lion", "<Right><Right><Ctrl-Enter><Enter>", 8, 1, "li"},
-                      TextCase{"lion", "<Right><Right><Home>x<Enter>", 8, 1, "xion"},
-                      TextCase{"lion", "<Ctrl-D><Ctrl-D><Ctrl-S>x<Enter>", 8, 1, "lxon"},
-                      TextCase{"lion", "<Esc>", 8, 0, "lion"},
-                      TextCase{"lion", "<F8>", 8, -1, "lion"},
-                      TextCase{"lion", "<Click 22,20>", 8, 11, "lion"},
-                      TextCase{"lion", "<Click 32,20>", 8, 0, "lion"},
-                      TextCase{"lion", "<Click 12,20><Enter><Enter>", 8, 1, "lion"},
-                      TextCase{"lion", "<RClick 0,0>", 8, 0, "lion"},
-                      TextCase{"", "é<Enter>", 8, 1, "\x82"}));
+    ::testing::Values(
+        TextCase{"", "lion<Enter>", 8, 1, "lion"}, TextCase{"*.*", "ab<Enter>", 8, 1, "ab*"},
+        TextCase{"lion", "<End>s<Enter>", 8, 1, "lions"},
+        TextCase{"lion", "<End><Left>s<Enter>", 8, 1, "lios"},
+        TextCase{"abcdefgh", "<End>xy<Enter>", 8, 1, "abcdefgy"},
+        TextCase{"lion", "<Ins>x<Enter>", 8, 1, "xlion"},
+        TextCase{"abcdefgh", "<Ins><Enter>", 8, 1, "abcdefgh"},
+        TextCase{"lion", "<Del><Enter>", 8, 1, "ion"},
+        TextCase{"lion", "<Ctrl-G><KP.><Enter>", 8, 1, "on"},
+        TextCase{"lion", "<Right><Right><Backspace><Enter>", 8, 1, "lon"},
+        TextCase{"lion", "<Right><Right><Ctrl-Enter><Enter>", 8, 1, "li"},
+        TextCase{"lion", "<Right><Right><Home>x<Enter>", 8, 1, "xion"},
+        TextCase{"lion", "<Ctrl-D><Ctrl-D><Ctrl-S>x<Enter>", 8, 1, "lxon"},
+        TextCase{"lion", "<Esc>", 8, 0, "lion"}, TextCase{"lion", "<F8>", 8, -1, "lion"},
+        TextCase{"lion", "<Click 22,20>", 8, 11, "lion"},
+        TextCase{"lion", "<Click 32,20>", 8, 0, "lion"},
+        TextCase{"lion", "<Click 12,20><Enter><Enter>", 8, 1, "lion"},
+        TextCase{"lion", "<RClick 0,0>", 8, 0, "lion"}, TextCase{"", "é<Enter>", 8, 1, "\x82"}));
 
 }  // namespace

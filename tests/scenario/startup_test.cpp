@@ -28,7 +28,9 @@ TEST_F(Startup, NoFileShowsEmptyWindowsBannerThenStatusbar) {
   // Window 1 current (hilite), the others empty (dimmed).
   EXPECT_EQ(attrAt(0, 10), defaultColours[COLOURS_COLOUR_SCREEN][COLOUR_STATUSBAR_HILITE]);
   EXPECT_EQ(attrAt(0, 12), defaultColours[COLOURS_COLOUR_SCREEN][COLOUR_STATUSBAR_DIMMED]);
-  EXPECT_EQ(rowCells(0).substr(0, 20), "Esc:Menu \xB3" "1 2 3 4 V\xB3");
+  EXPECT_EQ(rowCells(0).substr(0, 20),
+            "Esc:Menu \xB3"
+            "1 2 3 4 V\xB3");
   // The banner stood at column 23 for 18 ticks, then went.
   bool bannerSeen = false;
   for (const auto& f : headlessFrames()) {
@@ -96,14 +98,14 @@ TEST_P(RefusedNames, KeyClosesTheBoxAndEditingStarts) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, RefusedNames,
-    ::testing::Values(
-        RefusedName{"a.b", 9,
-                    {"To avoid confusion with file extensions reserved for use",
-                     "by Corvane, Homecard files (and files that could become",
-                     "Homecards) must be named *without* a \".\" extension."}},
-        RefusedName{"x\\y", 9, {"You must name a file in the current directory"}},
-        RefusedName{"x/y", 9, {"You must name a file in the current directory"}},
-        RefusedName{"../up", 9, {"You must name a file in the current directory"}}));
+    ::testing::Values(RefusedName{"a.b",
+                                  9,
+                                  {"To avoid confusion with file extensions reserved for use",
+                                   "by Corvane, Homecard files (and files that could become",
+                                   "Homecards) must be named *without* a \".\" extension."}},
+                      RefusedName{"x\\y", 9, {"You must name a file in the current directory"}},
+                      RefusedName{"x/y", 9, {"You must name a file in the current directory"}},
+                      RefusedName{"../up", 9, {"You must name a file in the current directory"}}));
 
 TEST_F(Startup, MissingFileNamesWindowOne) {
   RunResult r = run({"newcard"}, "");
@@ -190,9 +192,10 @@ TEST_F(Startup, StopRequestWritesRecoveryCopiesNotTheCard) {
     copies.push_back(e.path());
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(copies[0].filename().string().rfind("notes.", 0), 0u);
-  EXPECT_EQ(readFile((std::filesystem::path("corvane") / "recovery" / copies[0].filename()).string())
-                .substr(0, 15),
-            "Kept as it was\n");
+  EXPECT_EQ(
+      readFile((std::filesystem::path("corvane") / "recovery" / copies[0].filename()).string())
+          .substr(0, 15),
+      "Kept as it was\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "editor/colours.h"
+#include "editor/messages.h"
 #include "editor/settings.h"
 #include "editor/startup.h"
 #include "platform/cp437.h"
@@ -13,7 +14,6 @@
 #include "platform/input.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
-#include "editor/messages.h"
 #include "ui/help_viewer.h"
 #include "ui/rooms.h"
 

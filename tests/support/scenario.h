@@ -14,7 +14,7 @@
 struct RunResult {
   bool exited = false;  // the program ended through its exit
   int exitCode = -1;
-  bool idle = false;    // the program waited for input after the script ran out
+  bool idle = false;  // the program waited for input after the script ran out
 };
 
 // The screen as people read it: code page 437 shown as UTF-8.

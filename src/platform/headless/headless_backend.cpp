@@ -18,8 +18,8 @@ namespace {
 constexpr uint64_t TICK_US = 54945;
 
 struct ScriptEvent {
-  uint64_t at = 0;      // virtual time at which it arrives
-  bool raw = false;     // bytes for the terminal decoder
+  uint64_t at = 0;   // virtual time at which it arrives
+  bool raw = false;  // bytes for the terminal decoder
   std::string bytes;
   InputEvent ev;
 };
@@ -28,7 +28,7 @@ struct Headless {
   std::deque<ScriptEvent> script;
   uint64_t scriptTime = 0;  // arrival time of the next event added
   uint64_t clock = 0;
-  uint8_t buttons = 0;      // mouse buttons held, as the script left them
+  uint8_t buttons = 0;  // mouse buttons held, as the script left them
   int mouseX = 0, mouseY = 0;
   int beeps = 0;
   std::vector<HeadlessTone> tones;

@@ -96,8 +96,10 @@ void onCrash(int sig) {
 
 void onNotice(int sig) {
   int saved = errno;
-  if (sig == SIGWINCH) pendingResize = 1;
-  else if (!pendingStop) pendingStop = sig;
+  if (sig == SIGWINCH)
+    pendingResize = 1;
+  else if (!pendingStop)
+    pendingStop = sig;
   else {
     // A second request while the first is being handled: leave at once.
     restoreFromSignal();
@@ -228,8 +230,7 @@ bool pollOnce(int timeoutMs) {
 void presentTooSmall() {
   tty.out.assign("\x1b[0m\x1b[H\x1b[2J");
   char line[96];
-  std::snprintf(line, sizeof line, "Corvane needs 80 x 25 cells (now %d x %d)",
-                tty.cols, tty.rows);
+  std::snprintf(line, sizeof line, "Corvane needs 80 x 25 cells (now %d x %d)", tty.cols, tty.rows);
   tty.out.append(line, std::strlen(line) < size_t(tty.cols) ? std::strlen(line) : size_t(tty.cols));
   writeAll(STDOUT_FILENO, tty.out.data(), tty.out.size());
 }
