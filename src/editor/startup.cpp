@@ -38,16 +38,6 @@ void configurationDefaults() {
   includeExtension = 1;
 }
 
-void resetAllState() {
-  setStartupDefaults();
-  resetScreenState();
-  resetInputState();
-  resetKeyboardState();
-  resetGraphicsKitState();
-  resetMessageState();
-  resetMessageLines();
-  mousePresent = 0;
-}
 
 [[noreturn]] void failStartup() {
   backendStop();
@@ -109,9 +99,20 @@ void saveRecoveryCopies() {
 
 }  // namespace
 
+void resetProgramState() {
+  setStartupDefaults();
+  resetScreenState();
+  resetInputState();
+  resetKeyboardState();
+  resetGraphicsKitState();
+  resetMessageState();
+  resetMessageLines();
+  mousePresent = 0;
+}
+
 int corvaneMain(int argc, char** argv) {
   // 1. Defaults.
-  resetAllState();
+  resetProgramState();
 
   // 2. Fixed storage.
   if (!allocateCardStorage()) failStartup();

@@ -8,6 +8,9 @@ int corvaneMain(int argc, char** argv);
 // Leaves the program; returns only when the writer decides not to leave.
 void exitProgram();
 
+// Gives every room's state its start value (the first step of start-up).
+void resetProgramState();
+
 // Whether a mouse was found at start-up.
 extern int mousePresent;
 

@@ -1,0 +1,206 @@
+#!/usr/bin/env bash
+# End-to-end checks of the real corvane binary: the command-line answers
+# outside a terminal, then the editor in an 80x25 tmux pane. Each run in tmux
+# records the terminal's settings before the editor starts and after it
+# ends, so that the check sees exactly what the editor left behind.
+#
+# Usage: run_e2e.sh PATH_TO_CORVANE
+set -euo pipefail
+
+if [[ $# -ne 1 ]]; then
+  echo "usage: $0 PATH_TO_CORVANE" >&2
+  exit 2
+fi
+CORVANE=$(realpath -- "$1")
+[[ -x $CORVANE ]] || { echo "e2e: $1 is not an executable" >&2; exit 2; }
+command -v tmux >/dev/null || { echo "e2e: tmux is not installed" >&2; exit 2; }
+
+export LC_ALL=C.UTF-8
+unset TMUX TMUX_PANE
+
+SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/corvane-e2e.XXXXXX")
+SOCKET="corvane-e2e-$$-$RANDOM"
+tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
+
+cleanup() {
+  tm kill-server 2>/dev/null || true
+  rm -rf -- "$SCRATCH"
+}
+trap cleanup EXIT
+
+CHECKS=0
+CURRENT=""  # the tmux session whose pane a failure shows
+
+pass() {
+  CHECKS=$((CHECKS + 1))
+  echo "ok: $1"
+}
+
+fail() {
+  echo "FAIL: $1" >&2
+  if [[ -n $CURRENT ]] && tm has-session -t "$CURRENT" 2>/dev/null; then
+    echo "--- pane of session $CURRENT:" >&2
+    tm capture-pane -p -t "$CURRENT" >&2 || true
+    echo "---" >&2
+  fi
+  exit 1
+}
+
+pane() { tm capture-pane -p -t "$CURRENT"; }
+pane_format() { tm display -p -t "$CURRENT" "$1"; }
+
+# Polls the pane until `text` appears in it (or, with a row number, in that
+# row), for at most `seconds`.
+wait_for_text() {
+  local text=$1 seconds=$2 row=${3:-}
+  local deadline=$((SECONDS + seconds + 1)) start=$EPOCHREALTIME
+  while :; do
+    local screen
+    screen=$(pane) || return 1
+    if [[ -n $row ]]; then screen=$(sed -n "$((row + 1))p" <<<"$screen"); fi
+    [[ $screen == *"$text"* ]] && return 0
+    # Whole seconds are too coarse for short limits: compare real time too.
+    if (( SECONDS >= deadline )) || \
+       awk -v s="$start" -v n="$EPOCHREALTIME" -v l="$seconds" 'BEGIN { exit !(n - s > l) }'; then
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+
+wait_for_no_text() {
+  local text=$1 seconds=$2 start=$EPOCHREALTIME
+  while [[ $(pane) == *"$text"* ]]; do
+    awk -v s="$start" -v n="$EPOCHREALTIME" -v l="$seconds" 'BEGIN { exit !(n - s > l) }' &&
+      return 1
+    sleep 0.05
+  done
+}
+
+# Starts corvane with the given arguments in a new session named `name`,
+# in its own directory under the scratch directory. The pane keeps running
+# a shell after the editor ends, so that its state can be read.
+start_editor() {
+  local name=$1
+  shift
+  local dir=$SCRATCH/$name
+  mkdir -p "$dir"
+  cat >"$dir/run.sh" <<'EOF'
+cd "$(dirname "$0")"
+stty -a > stty-before.txt
+# The inner shell writes its pid and becomes corvane, so that pid is the editor's.
+bash -c 'echo $$ > corvane.pid; exec "$0" "$@"' "$@"
+code=$?
+stty -a > stty-after.txt
+echo "EXIT=$code"
+sleep 60
+EOF
+  local cmd
+  cmd=$(printf '%q ' bash "$dir/run.sh" "$CORVANE" "$@")
+  tm new-session -d -s "$name" -x 80 -y 25 "$cmd"
+  CURRENT=$name
+  local size
+  size=$(pane_format '#{pane_width}x#{pane_height}')
+  [[ $size == 80x25 ]] || fail "$name: the pane is $size, not 80x25"
+}
+
+editor_dir() { echo "$SCRATCH/$CURRENT"; }
+
+# The statusbar follows the start-up banner after about a second.
+expect_statusbar() {
+  wait_for_text "Esc:Menu" 5 0 || fail "$CURRENT: no \"Esc:Menu\" in row 0 within 5 s"
+  local row0
+  row0=$(pane | head -n 1)
+  [[ $row0 == "Esc:Menu "* ]] || fail "$CURRENT: row 0 does not start with \"Esc:Menu\": $row0"
+  local col
+  for col in 9 19 68 72 76; do
+    [[ ${row0:col:1} == "│" ]] ||
+      fail "$CURRENT: row 0 has no separator at column $col: $row0"
+  done
+  pass "$CURRENT: row 0 shows the statusbar with its separators"
+}
+
+expect_exit() {
+  local code=$1
+  wait_for_text "EXIT=" 5 || fail "$CURRENT: the editor did not end within 5 s"
+  local got
+  got=$(pane | grep -o 'EXIT=[0-9]*' | tail -n 1)
+  [[ $got == "EXIT=$code" ]] || fail "$CURRENT: ended with $got, expected EXIT=$code"
+  pass "$CURRENT: the editor ended with exit code $code"
+}
+
+# What the editor must leave behind however it ends: the main screen, a
+# visible cursor, no mouse reports or keypad mode, and the terminal settings
+# it found.
+expect_terminal_restored() {
+  local flags
+  flags=$(pane_format \
+    'alt=#{alternate_on} cursor=#{cursor_flag} mouse=#{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}#{mouse_sgr_flag} keypad=#{keypad_flag}')
+  [[ $flags == *"alt=0"* ]] || fail "$CURRENT: the pane is still on the alternate screen ($flags)"
+  [[ $flags == *"cursor=1"* ]] || fail "$CURRENT: the cursor is hidden ($flags)"
+  [[ $flags == *"mouse=0000"* ]] || fail "$CURRENT: mouse reporting is still on ($flags)"
+  [[ $flags == *"keypad=0"* ]] || fail "$CURRENT: application keypad mode is still on ($flags)"
+  pass "$CURRENT: main screen, cursor visible, mouse and keypad modes off"
+
+  local dir after
+  dir=$(editor_dir)
+  [[ -s $dir/stty-after.txt ]] || fail "$CURRENT: no stty output after the editor ended"
+  after=$(<"$dir/stty-after.txt")
+  local flag
+  for flag in icanon echo isig; do
+    [[ $after =~ (^|[[:space:]])$flag([[:space:]]|$) ]] ||
+      fail "$CURRENT: stty after exit lacks \"$flag\": not cooked mode"
+  done
+  diff -u "$dir/stty-before.txt" "$dir/stty-after.txt" >&2 ||
+    fail "$CURRENT: the terminal settings after exit differ from those before start"
+  pass "$CURRENT: the terminal is back in cooked mode with the settings it had before"
+}
+
+# --- The command-line answers, outside any terminal.
+check_option() {
+  local option=$1 pattern=$2 out code=0
+  out=$("$CORVANE" "$option" </dev/null 2>&1) || code=$?
+  [[ $code -eq 0 ]] || fail "corvane $option exited with $code"
+  [[ $out =~ $pattern ]] || fail "corvane $option printed no line matching /$pattern/: $out"
+  [[ $out != *$'\e'* ]] || fail "corvane $option wrote escape bytes"
+  pass "corvane $option answers with exit code 0 and plain text"
+}
+check_option --help '(^|'$'\n'')Usage: corvane'
+check_option --version '^corvane [0-9]+\.[0-9]+'
+
+# --- A plain start and Alt-F4.
+start_editor plain
+expect_statusbar
+tm send-keys -t "$CURRENT" M-F4
+expect_exit 0
+expect_terminal_restored
+
+# --- A name with an extension: the message, then the editor as usual.
+start_editor extension a.b
+wait_for_text "To avoid confusion with file extensions" 5 ||
+  fail "extension: no message about file extensions for \"a.b\""
+pass "extension: \"corvane a.b\" explains that Homecards have no extension"
+tm send-keys -t "$CURRENT" Enter
+wait_for_no_text "To avoid confusion with file extensions" 5 ||
+  fail "extension: Enter did not close the message"
+pass "extension: Enter closes the message"
+expect_statusbar
+tm send-keys -t "$CURRENT" M-F4
+expect_exit 0
+
+# --- A name with a directory part.
+start_editor directory x/y
+wait_for_text "You must name a file in the current directory" 5 ||
+  fail "directory: no message about the current directory for \"x/y\""
+pass "directory: \"corvane x/y\" asks for a file in the current directory"
+
+# --- SIGTERM gives the terminal back as well.
+start_editor sigterm
+expect_statusbar
+pid=$(<"$(editor_dir)/corvane.pid")
+[[ $pid =~ ^[0-9]+$ ]] || fail "sigterm: no pid recorded for the editor"
+kill -TERM "$pid"
+expect_exit $((128 + 15))
+expect_terminal_restored
+
+echo "e2e: $CHECKS checks passed"

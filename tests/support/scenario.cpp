@@ -88,13 +88,7 @@ RunResult ScenarioTest::run(std::vector<std::string> args, std::string_view scri
 }
 
 void ScenarioTest::startPlatform(std::string_view script) {
-  setStartupDefaults();
-  resetScreenState();
-  resetInputState();
-  resetKeyboardState();
-  resetGraphicsKitState();
-  resetMessageState();
-  resetMessageLines();
+  resetProgramState();
   videoSetup();
   keyboardSetup();
   kitSetMode(videoMode);
