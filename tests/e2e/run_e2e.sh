@@ -22,8 +22,11 @@ SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/corvane-e2e.XXXXXX")
 SOCKET="corvane-e2e-$$-$RANDOM"
 tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
 
+SOCKET_PATH=""  # known once the server runs; tmux leaves the socket file behind
+
 cleanup() {
   tm kill-server 2>/dev/null || true
+  [[ -z $SOCKET_PATH ]] || rm -f -- "$SOCKET_PATH"
   rm -rf -- "$SCRATCH"
 }
 trap cleanup EXIT
@@ -49,30 +52,27 @@ fail() {
 pane() { tm capture-pane -p -t "$CURRENT"; }
 pane_format() { tm display -p -t "$CURRENT" "$1"; }
 
+now_us() { echo "${EPOCHREALTIME/[.,]/}"; }
+
 # Polls the pane until `text` appears in it (or, with a row number, in that
 # row), for at most `seconds`.
 wait_for_text() {
-  local text=$1 seconds=$2 row=${3:-}
-  local deadline=$((SECONDS + seconds + 1)) start=$EPOCHREALTIME
+  local text=$1 seconds=$2 row=${3:-} screen
+  local deadline=$(($(now_us) + seconds * 1000000))
   while :; do
-    local screen
     screen=$(pane) || return 1
     if [[ -n $row ]]; then screen=$(sed -n "$((row + 1))p" <<<"$screen"); fi
     [[ $screen == *"$text"* ]] && return 0
-    # Whole seconds are too coarse for short limits: compare real time too.
-    if (( SECONDS >= deadline )) || \
-       awk -v s="$start" -v n="$EPOCHREALTIME" -v l="$seconds" 'BEGIN { exit !(n - s > l) }'; then
-      return 1
-    fi
+    (($(now_us) < deadline)) || return 1
     sleep 0.05
   done
 }
 
 wait_for_no_text() {
-  local text=$1 seconds=$2 start=$EPOCHREALTIME
+  local text=$1 seconds=$2
+  local deadline=$(($(now_us) + seconds * 1000000))
   while [[ $(pane) == *"$text"* ]]; do
-    awk -v s="$start" -v n="$EPOCHREALTIME" -v l="$seconds" 'BEGIN { exit !(n - s > l) }' &&
-      return 1
+    (($(now_us) < deadline)) || return 1
     sleep 0.05
   done
 }
@@ -99,6 +99,7 @@ EOF
   cmd=$(printf '%q ' bash "$dir/run.sh" "$CORVANE" "$@")
   tm new-session -d -s "$name" -x 80 -y 25 "$cmd"
   CURRENT=$name
+  [[ -n $SOCKET_PATH ]] || SOCKET_PATH=$(pane_format '#{socket_path}')
   local size
   size=$(pane_format '#{pane_width}x#{pane_height}')
   [[ $size == 80x25 ]] || fail "$name: the pane is $size, not 80x25"
@@ -124,7 +125,8 @@ expect_exit() {
   local code=$1
   wait_for_text "EXIT=" 5 || fail "$CURRENT: the editor did not end within 5 s"
   local got
-  got=$(pane | grep -o 'EXIT=[0-9]*' | tail -n 1)
+  # Joined, in case the line wrapped at the edge.
+  got=$(tm capture-pane -p -J -t "$CURRENT" | grep -o 'EXIT=[0-9]*' | tail -n 1)
   [[ $got == "EXIT=$code" ]] || fail "$CURRENT: ended with $got, expected EXIT=$code"
   pass "$CURRENT: the editor ended with exit code $code"
 }
@@ -157,16 +159,18 @@ expect_terminal_restored() {
 }
 
 # --- The command-line answers, outside any terminal.
+# The first line of the answer must match the glob `first`.
 check_option() {
-  local option=$1 pattern=$2 out code=0
+  local option=$1 first=$2 out code=0
   out=$("$CORVANE" "$option" </dev/null 2>&1) || code=$?
   [[ $code -eq 0 ]] || fail "corvane $option exited with $code"
-  [[ $out =~ $pattern ]] || fail "corvane $option printed no line matching /$pattern/: $out"
+  # shellcheck disable=SC2053  # `first` is a pattern
+  [[ ${out%%$'\n'*} == $first ]] || fail "corvane $option printed \"${out%%$'\n'*}\", expected $first"
   [[ $out != *$'\e'* ]] || fail "corvane $option wrote escape bytes"
   pass "corvane $option answers with exit code 0 and plain text"
 }
-check_option --help '(^|'$'\n'')Usage: corvane'
-check_option --version '^corvane [0-9]+\.[0-9]+'
+check_option --help 'Usage: corvane*'
+check_option --version 'corvane [0-9]*.[0-9]*'
 
 # --- A plain start and Alt-F4.
 start_editor plain

@@ -4,6 +4,8 @@
 #include "editor/settings.h"
 #include "platform/headless/headless.h"
 #include "platform/process.h"
+#include "editor/startup.h"
+#include <cstring>
 #include "platform/screen.h"
 #include "support/scenario.h"
 
@@ -175,6 +177,73 @@ TEST_F(Startup, F1WithNoTopicsSaysOutOfRange) {
   RunResult r = run({}, "<F1>");
   ASSERT_TRUE(r.idle);
   EXPECT_NE(screenRow(9).find("Help call out of range"), std::string::npos);
+}
+
+class Leaving : public ScenarioTest {
+ protected:
+  // Window 1 holds an edited plain file, window 2 an edited card with no name.
+  void editTwoWindows() {
+    writeFile("notes", "old\n");
+    ASSERT_TRUE(run({"notes"}, "").idle);
+    std::strcpy(reinterpret_cast<char*>(windows[0].lines[0]), "edited");
+    windows[0].modified = 1;
+    windows[1].inUse = 1;
+    std::strcpy(reinterpret_cast<char*>(windows[1].lines[0]), "unnamed");
+    windows[1].modified = 1;
+  }
+  RunResult leave(const char* script) {
+    keys(script);
+    RunResult r;
+    try {
+      exitProgram();
+    } catch (const HeadlessExit& e) {
+      r.exited = true;
+      r.exitCode = e.code;
+    } catch (const HeadlessIdle&) {
+      r.idle = true;
+    }
+    return r;
+  }
+};
+
+TEST_F(Leaving, YesSavesUntilAWindowWithoutAName) {
+  editTwoWindows();
+  RunResult r = leave("y<Wait 1><Enter>");
+  EXPECT_FALSE(r.exited) << "editing goes on";
+  EXPECT_FALSE(r.idle);
+  bool named = false;
+  for (const auto& f : headlessFrames())
+    named |= frameRow(f, 9).find("This file hasn't been named yet") != std::string::npos;
+  EXPECT_TRUE(named);
+  EXPECT_EQ(readFile("notes"), "edited" + std::string(50, '\n'));
+  EXPECT_EQ(windows[0].modified, 0);
+  EXPECT_EQ(currentWindow, 1);
+  EXPECT_EQ(windows[1].modified, 1);
+  EXPECT_EQ(screenRow(1).substr(0, 7), "unnamed");
+  EXPECT_EQ(attrAt(0, 12), defaultColours[COLOURS_COLOUR_SCREEN][COLOUR_STATUSBAR_HILITE]);
+}
+
+TEST_F(Leaving, NoLeavesWithoutSaving) {
+  editTwoWindows();
+  RunResult r = leave("n");
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(readFile("notes"), "old\n");
+}
+
+TEST_F(Leaving, CancelAndEscKeepEditing) {
+  editTwoWindows();
+  EXPECT_FALSE(leave("c").exited);
+  EXPECT_FALSE(leave("<Esc>").exited);
+  EXPECT_FALSE(leave("<RClick 1,1>").exited);
+  EXPECT_EQ(readFile("notes"), "old\n");
+  EXPECT_TRUE(headlessTerminalTaken());
+}
+
+TEST_F(Leaving, SaveAsksOnlyWhenSomethingChanged) {
+  ASSERT_TRUE(run({}, "").idle);
+  RunResult r = leave("");
+  EXPECT_TRUE(r.exited) << "no question without changes";
 }
 
 TEST_F(Startup, StopRequestWritesRecoveryCopiesNotTheCard) {
