@@ -78,11 +78,10 @@ struct Session {
   size_t firstFrameBytes = 0;
   uint64_t statusbarUs = 0;
   size_t statusbarBytes = 0;
-  size_t lastFrameEnd = NONE;  // offsets just past the sequence
-  size_t mainScreenAt = NONE;  // CSI ?1049l
+  size_t lastFrameEnd = NONE;   // offsets just past the sequence
+  size_t mainScreenAt = NONE;   // CSI ?1049l
   size_t cursorShownAt = NONE;  // CSI ?25h
   size_t mouseOffAt = NONE;     // CSI ?1003l
-  int deviceQueries = 0;
 
   bool exited = false;
   int status = 0;
@@ -136,7 +135,6 @@ void controlSequence(Session& s, char final, size_t end, uint64_t readUs) {
     // Primary device attributes: answered, as every terminal does. The
     // kitty keyboard query (CSI ? u) stays unanswered, like a terminal
     // without that protocol.
-    ++s.deviceQueries;
     writeToProgram(s, deviceAttributes);
   } else if (final == 'H' && (p.empty() || p[0] != '?')) {
     s.row = std::min(parameter(p, 0, 1), ROWS) - 1;
@@ -395,8 +393,7 @@ struct Figures {
 
 // One start: first frame, full statusbar, optionally the idle figures, then
 // Alt-F4. Returns false (after saying why) when the editor failed.
-bool runOnce(const std::string& program, const std::string& dir, bool measureIdle,
-             Figures& fig) {
+bool runOnce(const std::string& program, const std::string& dir, bool measureIdle, Figures& fig) {
   Session s;
   if (!startSession(s, program, dir)) return false;
   bool ok = pumpUntil(s, s.forkUs + startLimitUs, [&] { return s.firstFrameUs != 0; });
@@ -504,8 +501,8 @@ int main(int argc, char** argv) {
   std::printf("full statusbar: min %.2f ms, median %.2f ms, %s\n", barMin, barMedian,
               byteRange(fig.statusbarBytes).c_str());
   std::printf("idle 5 s: CPU %.1f ms (%.1f %%), wake-ups %llu, %zu bytes in %d frames\n",
-              fig.idleCpuMs, fig.idleCpuPercent, (unsigned long long)fig.idleWakeups,
-              fig.idleBytes, fig.idleFrames);
+              fig.idleCpuMs, fig.idleCpuPercent, (unsigned long long)fig.idleWakeups, fig.idleBytes,
+              fig.idleFrames);
   std::printf("exit: code 0, terminal restored (%d of %d starts)\n", starts, starts);
   std::printf("budget: first screen <= %.0f ms, idle %llu wake-ups and %.1f %% CPU\n",
               firstScreenBudgetMs, (unsigned long long)idleWakeupBudget, idleCpuBudgetPercent);

@@ -55,13 +55,17 @@ pane_format() { tm display -p -t "$CURRENT" "$1"; }
 now_us() { echo "${EPOCHREALTIME/[.,]/}"; }
 
 # Polls the pane until `text` appears in it (or, with a row number, in that
-# row), for at most `seconds`.
+# row), for at most `seconds`. The whole pane is read with wrapped lines
+# joined, so that text running over the right edge is found too.
 wait_for_text() {
   local text=$1 seconds=$2 row=${3:-} screen
   local deadline=$(($(now_us) + seconds * 1000000))
   while :; do
-    screen=$(pane) || return 1
-    if [[ -n $row ]]; then screen=$(sed -n "$((row + 1))p" <<<"$screen"); fi
+    if [[ -n $row ]]; then
+      screen=$(pane | sed -n "$((row + 1))p") || return 1
+    else
+      screen=$(tm capture-pane -p -J -t "$CURRENT") || return 1
+    fi
     [[ $screen == *"$text"* ]] && return 0
     (($(now_us) < deadline)) || return 1
     sleep 0.05

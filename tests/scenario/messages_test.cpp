@@ -110,6 +110,8 @@ struct YesNoCase {
   int answer;
 };
 
+void PrintTo(const YesNoCase& p, std::ostream* os) { *os << '"' << p.script << '"'; }
+
 class YesNo : public Messages, public ::testing::WithParamInterface<YesNoCase> {};
 
 TEST_P(YesNo, Answers) {
@@ -154,6 +156,8 @@ struct NumberCase {
   int width, maximum, start;
   int result, value, beeps;
 };
+
+void PrintTo(const NumberCase& p, std::ostream* os) { *os << '"' << p.script << '"'; }
 
 class NumberField : public Messages, public ::testing::WithParamInterface<NumberCase> {};
 
@@ -200,6 +204,10 @@ struct TextCase {
   int result;
   const char* text;
 };
+
+void PrintTo(const TextCase& p, std::ostream* os) {
+  *os << '"' << p.start << "\" + \"" << p.script << '"';
+}
 
 class TextField : public Messages, public ::testing::WithParamInterface<TextCase> {};
 

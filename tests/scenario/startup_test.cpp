@@ -72,6 +72,8 @@ struct RefusedName {
   std::vector<std::string> lines;
 };
 
+void PrintTo(const RefusedName& p, std::ostream* os) { *os << '"' << p.arg << '"'; }
+
 class RefusedNames : public ScenarioTest, public ::testing::WithParamInterface<RefusedName> {};
 
 TEST_P(RefusedNames, ShowTheMessageAndStartEmpty) {

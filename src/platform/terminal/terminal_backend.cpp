@@ -66,7 +66,9 @@ int signalPipe[2] = {-1, -1};
 volatile sig_atomic_t pendingResize = 0;
 volatile sig_atomic_t pendingStop = 0;  // the signal that asks the program to end
 struct termios* savedForSignals = nullptr;
+struct termios rawForSignals {};
 volatile sig_atomic_t terminalTaken = 0;
+volatile sig_atomic_t resumed = 0;  // continued after a stop: the modes were sent again
 
 void writeAll(int fd, const char* data, size_t n) {
   while (n > 0) {
@@ -110,6 +112,40 @@ void onNotice(int sig) {
   errno = saved;
 }
 
+// Stopped from outside (kill -TSTP; the keyboard sends no such signal in raw
+// mode): the terminal is given back while the program is stopped and taken
+// again when it continues. Only async-signal-safe calls.
+void onStop(int) {
+  int saved = errno;
+  bool taken = terminalTaken;
+  restoreFromSignal();
+  ::signal(SIGTSTP, SIG_DFL);
+  // SIGTSTP is blocked while its handler runs: unblock it so the stop
+  // happens now rather than on return, which would call this handler again.
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  ::raise(SIGTSTP);
+  ::sigprocmask(SIG_BLOCK, &tstp, nullptr);
+  // Continued.
+  struct sigaction again {};
+  again.sa_handler = onStop;
+  sigemptyset(&again.sa_mask);
+  again.sa_flags = SA_RESTART;
+  ::sigaction(SIGTSTP, &again, nullptr);
+  if (taken) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &rawForSignals);
+    ::write(STDOUT_FILENO, enterModes, sizeof enterModes - 1);
+    terminalTaken = 1;
+    resumed = 1;
+    pendingResize = 1;  // repaint everything
+    char c = 0;
+    if (signalPipe[1] >= 0) ::write(signalPipe[1], &c, 1);
+  }
+  errno = saved;
+}
+
 void installSignals() {
   if (::pipe(signalPipe) == 0) {
     for (int fd : signalPipe) {
@@ -122,6 +158,11 @@ void installSignals() {
   sigemptyset(&notice.sa_mask);
   notice.sa_flags = SA_RESTART;
   for (int sig : {SIGWINCH, SIGTERM, SIGHUP, SIGINT}) ::sigaction(sig, &notice, nullptr);
+  struct sigaction stop {};
+  stop.sa_handler = onStop;
+  sigemptyset(&stop.sa_mask);
+  stop.sa_flags = SA_RESTART;
+  ::sigaction(SIGTSTP, &stop, nullptr);
   struct sigaction crash {};
   crash.sa_handler = onCrash;
   sigemptyset(&crash.sa_mask);
@@ -185,6 +226,10 @@ void handleSignals() {
   char buf[64];
   while (signalPipe[0] >= 0 && ::read(signalPipe[0], buf, sizeof buf) > 0) {
   }
+  if (resumed) {
+    resumed = 0;
+    tty.kitty = false;  // the keyboard protocol was popped; the query's answer pushes it again
+  }
   if (pendingResize) {
     pendingResize = 0;
     readTerminalSize();
@@ -215,7 +260,8 @@ bool pollOnce(int timeoutMs) {
       tty.decoder.numLock = numLockFlag;
       decodeBytes(tty.decoder, buf, size_t(r), nowMs(), events);
       got = true;
-    } else if (r == 0) {
+    } else if ((r < 0 && errno != EINTR && errno != EAGAIN) ||
+               (r == 0 && (fds[0].revents & POLLHUP))) {
       leaveOnSignal(SIGHUP);  // the terminal has gone
     }
   } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
@@ -260,6 +306,7 @@ void backendStart(BackendInfo* info) {
   raw.c_lflag &= ~tcflag_t(ECHO | ICANON | IEXTEN | ISIG);
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
+  rawForSignals = raw;
   ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
   terminalTaken = 1;
   tty.started = true;
