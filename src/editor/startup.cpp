@@ -38,7 +38,6 @@ void configurationDefaults() {
   includeExtension = 1;
 }
 
-
 [[noreturn]] void failStartup() {
   backendStop();
   consoleWrite(notEnoughMemoryText);

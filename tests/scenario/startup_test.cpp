@@ -1,11 +1,13 @@
 // Start-up, the command line and leaving the program.
+#include "editor/startup.h"
+
+#include <cstring>
+
 #include "editor/card_window.h"
 #include "editor/colours.h"
 #include "editor/settings.h"
 #include "platform/headless/headless.h"
 #include "platform/process.h"
-#include "editor/startup.h"
-#include <cstring>
 #include "platform/screen.h"
 #include "support/scenario.h"
 
