@@ -46,13 +46,6 @@ void clearWindow(int window, int resetBookmark) {
   if (resetBookmark) w.bookmark = -1;
 }
 
-uint8_t* cursorLine(int window) {
-  const CardWindow& w = windows[window];
-  int index = w.cursorRow - firstEditRow + w.topLine;
-  if (index < 0 || index >= CARD_LINES) return nullptr;
-  return w.lines[index];
-}
-
 void drawCard() {
   const CardWindow& w = windows[currentWindow];
   uint16_t normal = colour(COLOUR_NORMAL_TEXT);

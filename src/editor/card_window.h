@@ -56,8 +56,5 @@ int allocateCardStorage();
 // Empties a window; the bookmark is reset only when asked.
 void clearWindow(int window, int resetBookmark);
 
-// The line under the cursor of a window.
-uint8_t* cursorLine(int window);
-
 // Draws the current window's card into the edit area.
 void drawCard();

@@ -115,7 +115,6 @@ int corvaneMain(int argc, char** argv) {
 
   // 2. Fixed storage.
   if (!allocateCardStorage()) failStartup();
-  for (int w = 0; w < WINDOW_COUNT; ++w) clearWindow(w, 1);
   if (!videoSetup()) failStartup();
 
   setStopHandler(saveRecoveryCopies);
@@ -132,6 +131,7 @@ int corvaneMain(int argc, char** argv) {
   // 5. Configuration.
   configurationDefaults();
   if (editorHooks.readConfiguration) editorHooks.readConfiguration();
+  // The windows start cleared with the edit rows and margins now in force.
   for (int w = 0; w < WINDOW_COUNT; ++w) clearWindow(w, 1);
 
   // 6. Cursor shape and bright backgrounds.
@@ -147,7 +147,6 @@ int corvaneMain(int argc, char** argv) {
   bool askForList = argc > 1 && openCommandLineFile(argv[1]);
 
   // 10. First screen.
-  clearRect(firstEditRow, 0, lastEditRow, SCREEN_COLS - 1, colour(COLOUR_NORMAL_TEXT));
   drawCard();
   updateStatusbar(STATUS_STARTUP);
   setCursor(windows[currentWindow].cursorRow, windows[currentWindow].cursorCol);

@@ -81,19 +81,17 @@ std::string hostPath(const char* dosName, bool* found) {
     std::string part = hostSpelling(name.substr(i, slash - i));
     i = slash + 1;
     if (part.empty()) continue;
-    std::string exact = path + part;
-    if (all && !exists(exact) && part != "." && part != "..") {
-      std::string match = findIgnoringCase(path.empty() ? "." : path, part);
+    std::string dir = path.empty() ? "." : path;
+    if (!path.empty() && path.back() != '/') path += '/';
+    if (all && !exists(path + part) && part != "." && part != "..") {
+      std::string match = findIgnoringCase(dir, part);
       if (!match.empty())
         part = match;
       else
         all = false;
     }
     path += part;
-    if (i <= name.size()) path += '/';
   }
-  if (!path.empty() && path.back() == '/' && path != "/" && !(name.size() && name.back() == '/'))
-    path.pop_back();
   if (found) *found = all && exists(path);
   return path;
 }

@@ -79,7 +79,6 @@ void clearKeyBuffer() {
   in.queue.swap(rest);
 }
 
-void unreadKey(uint16_t key) { in.keys.push_front(key); }
 
 uint8_t lastShiftState() { return in.shift; }
 

@@ -19,8 +19,6 @@ int pumpInput();
 uint16_t peekKeyBuffer();
 uint16_t takeKeyBuffer();
 void clearKeyBuffer();
-// Puts a key back at the front of the buffer.
-void unreadKey(uint16_t key);
 
 // Shift state of the last input event (SHIFT_* bits).
 uint8_t lastShiftState();

@@ -16,7 +16,6 @@ constexpr int HISTORY_SIZE = 40;
 
 struct HelpState {
   long fileLength = 0;
-  std::string path;
   std::vector<uint32_t> offsets;
   std::vector<uint16_t> lineCounts;
   int history[HISTORY_SIZE] = {};
@@ -89,7 +88,6 @@ int openHelpFile() {
     return 0;
   }
   help.fileLength = length;
-  help.path = path;
   helpHandle = handle;
   return 1;
 }

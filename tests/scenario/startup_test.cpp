@@ -197,16 +197,7 @@ class Leaving : public ScenarioTest {
   }
   RunResult leave(const char* script) {
     keys(script);
-    RunResult r;
-    try {
-      exitProgram();
-    } catch (const HeadlessExit& e) {
-      r.exited = true;
-      r.exitCode = e.code;
-    } catch (const HeadlessIdle&) {
-      r.idle = true;
-    }
-    return r;
+    return runCaught(exitProgram);
   }
 };
 

@@ -75,16 +75,7 @@ RunResult ScenarioTest::run(std::vector<std::string> args, std::string_view scri
   std::vector<char*> ptrs;
   for (std::string& a : argv) ptrs.push_back(a.data());
   ptrs.push_back(nullptr);
-  RunResult r;
-  try {
-    corvaneMain(int(argv.size()), ptrs.data());
-  } catch (const HeadlessExit& e) {
-    r.exited = true;
-    r.exitCode = e.code;
-  } catch (const HeadlessIdle&) {
-    r.idle = true;
-  }
-  return r;
+  return runCaught([&] { corvaneMain(int(argv.size()), ptrs.data()); });
 }
 
 void ScenarioTest::startPlatform(std::string_view script) {

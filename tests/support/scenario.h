@@ -49,6 +49,21 @@ class ScenarioTest : public ::testing::Test {
   std::filesystem::path oldDir;
 };
 
+// Runs `body` and catches the program's exit and the idle stop.
+template <class F>
+RunResult runCaught(F body) {
+  RunResult r;
+  try {
+    body();
+  } catch (const HeadlessExit& e) {
+    r.exited = true;
+    r.exitCode = e.code;
+  } catch (const HeadlessIdle&) {
+    r.idle = true;
+  }
+  return r;
+}
+
 // Runs `body` and catches the idle stop of the headless backend; true when
 // the body ran out of input.
 template <class F>

@@ -29,7 +29,6 @@ struct Headless {
   uint64_t scriptTime = 0;  // arrival time of the next event added
   uint64_t clock = 0;
   uint8_t buttons = 0;  // mouse buttons held, as the script left them
-  int mouseX = 0, mouseY = 0;
   int beeps = 0;
   std::vector<HeadlessTone> tones;
   int presents = 0;
@@ -86,8 +85,6 @@ void addMouse(int x, int y, uint8_t buttons) {
   e.ev.y = int16_t(y);
   e.ev.buttons = buttons;
   h.buttons = buttons;
-  h.mouseX = x;
-  h.mouseY = y;
   h.script.push_back(e);
 }
 

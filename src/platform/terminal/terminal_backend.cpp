@@ -284,10 +284,6 @@ void presentTooSmall() {
 }  // namespace
 
 void backendStart(BackendInfo* info) {
-  if (tty.started) {
-    readCapabilities(info);
-    return;
-  }
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
     std::fputs("corvane: standard input and output must be a terminal\n", stderr);
     std::exit(1);
