@@ -53,8 +53,46 @@ extern BackupCard backupCard;
 // line pointers, once. Returns 0 when the storage cannot be had.
 int allocateCardStorage();
 
-// Empties a window; the bookmark is reset only when asked.
+// Window and card operations.
 void clearWindow(int window, int resetBookmark);
+void copyWindow(int destination, int source);
+enum : int { BACKUP_RESTORE = 0, BACKUP_SAVE = 1 };
+void backupWindow(int window, int direction);
+void switchWindow(int window);
+void exchangeUpperLower();
 
-// Draws the current window's card into the edit area.
+// Drawing the current window's card.
 void drawCard();
+void drawCardLine(int row, int line);
+void overlayCardLine(int row, int line);
+uint16_t linkColour(uint8_t code);
+
+// Columns and bytes of card lines.
+void syncCursorIndex(int window);
+int lastColumn(const uint8_t* line);
+int columnOfIndex(const uint8_t* line, int index);
+// The line under a window's cursor.
+int cursorLine(int window);
+
+// Cursor movements on the current window.
+void cursorHome();
+void cursorEnd();
+void cursorLeft();
+void cursorRight();
+void cursorUp();
+void cursorDown();
+void cursorTop();
+void cursorBottom();
+void scrollBack();
+void scrollForward();
+void wordLeft();
+void wordRight();
+void tabRight();
+void tabLeft();
+void upperSpace();
+void lowerSpace();
+void previousLinkword();
+void nextLinkword();
+// Puts the hardware cursor on the current window's cursor and recomputes
+// its byte index.
+void placeCursor();

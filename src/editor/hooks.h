@@ -19,6 +19,8 @@ struct EditorHooks {
   int (*buildProjectList)() = nullptr;
   // Writes the project list file.
   void (*writeProjectList)() = nullptr;
+  // File picker: a chosen name into the buffer; 0 when nothing was chosen.
+  int (*pickFile)(char* buffer) = nullptr;
 };
 
 extern EditorHooks editorHooks;

@@ -13,6 +13,7 @@ int printHeader, printFooter, printLinesPerPage, printDelaySeconds, jumpWithoutP
 int fileViewHandle, helpHandle;
 Rect helpWindow;
 int criticalErrorFlag;
+int anyDirectoryMode;
 
 void setStartupDefaults() {
   // Everything not named below starts at zero.
@@ -22,7 +23,7 @@ void setStartupDefaults() {
   std::memset(projectLabel, 0, sizeof projectLabel);
   includeExtension = bracketLinkwords = printLeftMargin = printTopMargin = 0;
   printHeader = printFooter = printLinesPerPage = printDelaySeconds = jumpWithoutPrompt = 0;
-  criticalErrorFlag = 0;
+  criticalErrorFlag = anyDirectoryMode = 0;
 
   lastCardNumber = -1;
   tabWidth = 5;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "blocks/block_mark.h"
 #include "editor/card_file.h"
 #include "editor/card_window.h"
 #include "editor/colours.h"
@@ -18,6 +19,7 @@
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/screen.h"
+#include "project/project.h"
 
 int mousePresent = 0;
 const char notEnoughMemoryText[] = "\n\nNot enough memory to run program\n\n";
@@ -51,6 +53,14 @@ void offerProjectList() {
   if (listValid && editorHooks.writeProjectList) editorHooks.writeProjectList();
 }
 
+bool emptyFile(const char* name) {
+  int handle = dosOpenRead(name);
+  if (handle < 0) return false;
+  long length = dosFileLength(handle);
+  dosClose(handle);
+  return length == 0;
+}
+
 // Opens the file named on the command line; true when the project list
 // question should follow the first screen.
 bool openCommandLineFile(const char* arg) {
@@ -72,7 +82,13 @@ bool openCommandLineFile(const char* arg) {
     return false;
   }
   if (editorHooks.readProjectFile && editorHooks.readProjectFile(name) > 0) return listValid == 0;
-  if (!readCard(currentWindow, name, READ_ANY_FILE)) {
+  if (emptyFile(name)) {
+    // Nothing to read: an empty card of that name, in use, to write into.
+    std::memcpy(w.fileName, name, sizeof name);
+    w.inUse = 1;
+    return false;
+  }
+  if (!readCard(READ_ANY_FILE, name, currentWindow)) {
     exitProgram();
     return false;
   }
@@ -106,6 +122,9 @@ void resetProgramState() {
   resetGraphicsKitState();
   resetMessageState();
   resetMessageLines();
+  resetProjectState();
+  resetBlockMark();
+  markKind = blockAction = 0;
   mousePresent = 0;
 }
 

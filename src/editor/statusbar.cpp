@@ -4,14 +4,23 @@
 #include <cstdio>
 #include <cstring>
 
+#include "blocks/block_mark.h"
+#include "editor/card_file.h"
 #include "editor/card_window.h"
 #include "editor/colours.h"
+#include "editor/hooks.h"
+#include "editor/messages.h"
 #include "editor/settings.h"
+#include "platform/graphics_kit.h"
+#include "platform/input.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 
 const char startupBanner[] = "Corvane " CORVANE_VERSION " - hypertext authoring";
 static_assert(sizeof startupBanner - 1 <= 40, "the banner must fit 40 cells");
+
+int markKind = 0;
+int blockAction = 0;
 
 namespace {
 
@@ -65,18 +74,37 @@ void drawChanged() {
     putChar(66, ' ', textColour());
 }
 
+// The name takes columns 35 to 48, so that a quoted 8.3 name fits whole;
+// "Init" is drawn after it, over its last two cells.
+constexpr int NAME_COL = 35;
+constexpr int NAME_CELLS = 14;
+
 void drawName() {
   const CardWindow& w = windows[currentWindow];
-  char text[16] = {};
+  char text[NAME_CELLS + 1] = {};
   if (w.kind == KIND_HOME || w.kind == KIND_PLAIN) {
-    if (!w.fileName[0]) return;
-    std::snprintf(text, sizeof text, "\"%s\"", w.fileName);
-    for (char& c : text) c = char(std::toupper(uint8_t(c)));
+    int n = 0;
+    text[n++] = '"';
+    for (int i = 0; i < FILE_NAME_SIZE - 1 && w.fileName[i]; ++i)
+      text[n++] = char(std::toupper(uint8_t(w.fileName[i])));
+    text[n++] = '"';
   } else {
-    std::snprintf(text, sizeof text, "%s", projectLabel);
+    std::strncpy(text, projectLabel, NAME_CELLS);
   }
-  text[13] = 0;  // the field is 13 cells wide
-  put(35, text, textColour());
+  put(NAME_COL, text, textColour());
+}
+
+void drawMark() {
+  if (blockMark.state <= 0) return;
+  char word[12] = {};
+  if (blockMark.state == 1)
+    std::strcpy(word, "Marking");
+  else
+    std::strcpy(word, blockMark.window == currentWindow ? "Marked" : "Import");
+  if (blockMark.window == -1 || blockMark.lineMode)
+    for (char* c = word; *c; ++c) *c = char(std::toupper(uint8_t(*c)));
+  if (blockMark.columnMode) std::strcat(word, "C");
+  put(26, word, colour(COLOUR_STATUSBAR_MESSAGE));
 }
 
 void drawInit() {
@@ -135,6 +163,7 @@ void updateStatusbar(int field) {
     drawFixed();
     drawWindows();
     drawMode();
+    drawMark();
     drawLeftMargin();
     drawLine();
     drawRightMargin();
@@ -154,7 +183,10 @@ void updateStatusbar(int field) {
   switch (field) {
     case STATUS_WINDOWS: drawWindows(); break;
     case STATUS_MODE: drawMode(); break;
-    case STATUS_MARK: fillCells(statusbarRow, 26, 8, textColour()); break;
+    case STATUS_MARK:
+      fillCells(statusbarRow, 26, 8, textColour());
+      drawMark();
+      break;
     case STATUS_LEFT_MARGIN: drawLeftMargin(); break;
     case STATUS_LINE: drawLine(); break;
     case STATUS_RIGHT_MARGIN: drawRightMargin(); break;
@@ -163,11 +195,10 @@ void updateStatusbar(int field) {
       drawChanged();
       break;
     case STATUS_NAME:
-      fillCells(statusbarRow, 35, 13, textColour());
-      drawName();
-      break;
     case STATUS_INIT:
-      if (!windows[currentWindow].hasInit) fillCells(statusbarRow, 47, 4, textColour());
+      // The name and "Init" share two cells: both are drawn again.
+      fillCells(statusbarRow, NAME_COL, 51 - NAME_COL, textColour());
+      drawName();
       drawInit();
       break;
     case STATUS_MACRO: drawMacro(); break;
@@ -185,5 +216,196 @@ void updateStatusbar(int field) {
       drawMore();
       break;
     default: break;
+  }
+}
+
+namespace {
+
+// Redraws a field with the pointer hidden, as the bar writes straight to
+// the screen.
+void redrawField(int field) {
+  kitMouseVisible(0);
+  updateStatusbar(field);
+  kitMouseVisible(1);
+}
+
+}  // namespace
+
+int statusbarClick(int column) {
+  CardWindow& w = windows[currentWindow];
+  if (column >= 0 && column <= 7) return CLICK_MENU;
+  if (column >= 10 && column <= 16 && column % 2 == 0) return CLICK_WINDOW_1 + (column - 10) / 2;
+  if (column == 18) return CLICK_FILEVIEW;
+  if (column >= 21 && column <= 24) {
+    pushright = !pushright;
+    setCursorShape(1);
+    redrawField(STATUS_MODE);
+    return CLICK_NOTHING;
+  }
+  if (column >= 52 && column <= 55 && w.hasMore) return CLICK_MORE;
+  if (column == 57) {
+    autoInsert = !autoInsert;
+    if (autoInsert && wrapMode == 2) {
+      wrapMode = 1;
+      redrawField(STATUS_ALL);
+    } else {
+      redrawField(STATUS_AUTO_INSERT);
+    }
+    return CLICK_NOTHING;
+  }
+  if (column == 58) {
+    wrapMode = (wrapMode + 1) % 3;
+    if (wrapMode == 2 && autoInsert) {
+      autoInsert = 0;
+      redrawField(STATUS_ALL);
+    } else {
+      redrawField(STATUS_WRAP);
+    }
+    return CLICK_NOTHING;
+  }
+  if (column == 59) {
+    autoSave = !autoSave;
+    redrawField(STATUS_AUTO_SAVE);
+    return CLICK_NOTHING;
+  }
+  if (column >= 69 && column <= 71) return CLICK_HOME;
+  if (column >= 73 && column <= 75) return CLICK_BACK;
+  if (column >= 77 && column <= 79) return CLICK_PARENT;
+  if (column >= 47 && column <= 50 && w.hasInit) return CLICK_INIT;
+  if (column >= 65 && column <= 67 && w.modified) {
+    kitMouseVisible(0);
+    if (writeCard(currentWindow)) updateStatusbar(STATUS_CHANGED);
+    kitMouseVisible(1);
+    return CLICK_NOTHING;
+  }
+  if (column >= 26 && column <= 33 && blockMark.state > 0) return CLICK_UNMARK;
+  return CLICK_NOTHING;
+}
+
+namespace {
+
+constexpr int CHOOSER_LEFT = 23;
+constexpr int CHOOSER_CELLS = 13;
+const char* const markKindNames[3] = {"Strm", "Line", "Clmn"};
+const char* const blockActionNames[3] = {"Move", "Copy", "Fram"};
+
+void drawChooserNames() {
+  uint16_t hilite = hiliteColour();
+  put(24, markKindNames[markKind % 3], hilite);
+  put(31, blockActionNames[blockAction % 3], hilite);
+}
+
+}  // namespace
+
+void markChooser() {
+  kitMouseVisible(0);
+  uint16_t saved[CHOOSER_CELLS];
+  saveRectNear(saved, statusbarRow, CHOOSER_LEFT, statusbarRow, CHOOSER_LEFT + CHOOSER_CELLS - 1);
+  put(CHOOSER_LEFT, "(     -     )", hiliteColour());
+  drawChooserNames();
+  kitMouseVisible(1);
+  for (;;) {
+    uint16_t key = readKey();
+    if (key == KEY_ESC) break;
+    if (key == KEY_F1) {
+      showHelpTopic(205);
+      kitMouseVisible(1);
+      continue;
+    }
+    if (key) continue;
+    int x = 0, y = 0, buttons = 0;
+    kitMouseState(&x, &y, &buttons);
+    if (y != statusbarRow || x < CHOOSER_LEFT || x > CHOOSER_LEFT + CHOOSER_CELLS - 1) break;
+    if (buttons & MOUSE_LEFT) {
+      waitMouseRelease();
+      if (x >= 24 && x <= 28) markKind = (markKind + 1) % 3;
+      if (x >= 30 && x <= 34) blockAction = (blockAction + 1) % 3;
+      kitMouseVisible(0);
+      drawChooserNames();
+      kitMouseVisible(1);
+      continue;
+    }
+    platformWait(-1);
+  }
+  kitMouseVisible(0);
+  restoreRectNear(saved, statusbarRow, CHOOSER_LEFT, statusbarRow,
+                  CHOOSER_LEFT + CHOOSER_CELLS - 1);
+  kitMouseVisible(1);
+}
+
+int chosenMarkType() {
+  static const int types[3] = {0, 3, 4};
+  return types[markKind % 3];
+}
+
+int chosenBlockAction() { return blockAction; }
+
+namespace {
+
+// A file name a writer may not give: 17 or 92 for a name in an 8-cell
+// field, 24 for a character no file name holds; 0 when it is usable.
+void refuseName(int message) { showMessage(MESSAGE_WAIT, message, ""); }
+
+bool hasIllegalCharacter(const char* name) {
+  for (const char* c = name; *c; ++c)
+    if (*c == ' ' || *c == 127 || std::strchr("\"*+,/:;<=>?[]|", *c)) return true;
+  return false;
+}
+
+int pickInto(char* buffer) {
+  if (editorHooks.pickFile) return editorHooks.pickFile(buffer);
+  beep();  // no picker in this build
+  return 0;
+}
+
+}  // namespace
+
+int askFileName(int noPicker, int row, int column, int width, char* buffer, int buttonCount,
+                const ButtonRange* buttons) {
+  uint16_t exitKey = noPicker ? 0 : KEY_F8;
+  if (!noPicker) std::strcpy(buffer, "*.*");
+  for (;;) {
+    setCursor(row, column);
+    int answer = editTextField(row, column, width, 71, exitKey, colour(COLOUR_MENU_TEXT), buffer,
+                               buttonCount, buttons);
+    if (answer > 10) answer = -1;
+    if (answer == 0) {
+      hideCursor();
+      return 0;
+    }
+    if (!noPicker && (answer == -1 || (answer == 1 && std::strcmp(buffer, "*.*") == 0))) {
+      if (answer == 1) buffer[0] = 0;
+      hideCursor();
+      if (!pickInto(buffer)) continue;
+    }
+    if (!buffer[0]) {
+      hideCursor();
+      return 0;
+    }
+    if (anyDirectoryMode) {
+      hideCursor();
+      return 1;
+    }
+    bool refused = false;
+    if (width == 8) {
+      if (std::strchr(buffer, '\\')) {
+        refuseName(17);
+        refused = true;
+      }
+      if (std::strchr(buffer, '.')) {
+        refuseName(92);
+        refused = true;
+      }
+    }
+    if (!refused && hasIllegalCharacter(buffer)) {
+      refuseName(24);
+      refused = true;
+    }
+    if (refused) {
+      buffer[0] = 0;
+      continue;
+    }
+    hideCursor();
+    return 1;
   }
 }

@@ -1,5 +1,7 @@
-// The statusbar: one screen row showing the editor's state at a glance.
+// The statusbar: one screen row showing the editor's state at a glance and
+// a row of mouse buttons; and the file-name field of the file dialogs.
 #pragma once
+#include "platform/keyboard.h"
 
 // Fields of updateStatusbar.
 enum : int {
@@ -26,3 +28,35 @@ enum : int {
 extern const char startupBanner[];
 
 void updateStatusbar(int field);
+
+// What a left click at `column` of the statusbar row means: 0 handled here
+// or nothing; otherwise a key for the main loop to handle as if pressed.
+enum : int {
+  CLICK_NOTHING = 0,
+  CLICK_MENU = 1,      // Esc
+  CLICK_WINDOW_1 = 2,  // Alt-1; 3, 4 and 5 are Alt-2 to Alt-4
+  CLICK_FILEVIEW = 6,  // Alt-V
+  CLICK_MORE = 7,      // keypad 6
+  CLICK_HOME = 8,      // keypad 7
+  CLICK_BACK = 9,      // keypad 4
+  CLICK_PARENT = 10,   // keypad 9
+  CLICK_INIT = 11,     // Alt-I
+  CLICK_UNMARK = 12,   // F5
+};
+int statusbarClick(int column);
+
+// The block-mark chooser over the mark field: runs while the pointer stays
+// over it. The kind of block a right-button drag marks and what a left
+// click does with a marked block.
+extern int markKind;     // 0 stream, 1 line, 2 column
+extern int blockAction;  // 0 move, 1 copy, 2 frame
+void markChooser();
+// The mark type for the chosen kind: 0 stream, 3 line, 4 column.
+int chosenMarkType();
+int chosenBlockAction();
+
+// Edits a file name in a field of the box the caller has drawn. With
+// `noPicker` 0 the field starts as "*.*" and F8 opens the file picker.
+// 1 with a usable name in `buffer`, 0 when the writer cancelled.
+int askFileName(int noPicker, int row, int column, int width, char* buffer, int buttonCount,
+                const ButtonRange* buttons);

@@ -163,30 +163,34 @@ int dosWriteWholeFile(const char* dosName, const uint8_t* data, int count) {
   std::string path = hostPath(dosName);
   size_t slash = path.find_last_of('/');
   std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+  if (dir.empty()) dir = "/";
   std::string tmpl = dir + "/.cvXXXXXX";
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back(0);
   int fd = ::mkstemp(name.data());
-  if (fd < 0) return 0;
-  bool ok = true;
-  for (int done = 0; ok && done < count;) {
+  if (fd < 0) return WRITE_OPEN_FAILED;
+  int result = WRITE_DONE;
+  for (int done = 0; done < count;) {
     ssize_t n = ::write(fd, data + done, size_t(count - done));
-    if (n <= 0)
-      ok = false;
-    else
-      done += int(n);
+    if (n <= 0) {
+      result = WRITE_WRITE_FAILED;
+      break;
+    }
+    done += int(n);
   }
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
+  if (result == WRITE_DONE && ::fsync(fd) != 0) result = WRITE_CLOSE_FAILED;
+  if (::close(fd) != 0 && result == WRITE_DONE) result = WRITE_CLOSE_FAILED;
   struct stat st;
-  if (ok && ::stat(path.c_str(), &st) == 0)
-    ::chmod(name.data(), st.st_mode & 07777);
-  else if (ok) {
-    mode_t mask = ::umask(0);  // a new file gets the usual permissions, not mkstemp's 0600
-    ::umask(mask);
-    ::chmod(name.data(), 0666 & ~mask);
+  if (result == WRITE_DONE) {
+    if (::stat(path.c_str(), &st) == 0) {
+      ::chmod(name.data(), st.st_mode & 07777);
+    } else {
+      mode_t mask = ::umask(0);  // a new file gets the usual permissions, not mkstemp's 0600
+      ::umask(mask);
+      ::chmod(name.data(), 0666 & ~mask);
+    }
+    if (::rename(name.data(), path.c_str()) != 0) result = WRITE_CLOSE_FAILED;
   }
-  ok = ok && ::rename(name.data(), path.c_str()) == 0;
-  if (!ok) ::unlink(name.data());
-  return ok ? 1 : 0;
+  if (result != WRITE_DONE) ::unlink(name.data());
+  return result;
 }

@@ -35,5 +35,12 @@ std::string findDataFile(const char* name);
 void setDataFileSearch(bool besideExecutable, const char* installedDir);
 
 // Writes a whole file through a temporary file in the same directory,
-// flushed and renamed over the old one: 1, or 0 with the old file whole.
+// flushed and renamed over the old one. On failure the old file is whole
+// and the answer says which step failed.
+enum : int {
+  WRITE_DONE = 1,
+  WRITE_OPEN_FAILED = -1,   // the temporary file could not be created
+  WRITE_WRITE_FAILED = -2,  // a write failed or fell short
+  WRITE_CLOSE_FAILED = -3,  // flushing, closing or the rename failed
+};
 int dosWriteWholeFile(const char* dosName, const uint8_t* data, int count);

@@ -1,0 +1,8 @@
+#include "blocks/block_mark.h"
+
+BlockMark blockMark;
+
+void resetBlockMark() {
+  blockMark = {};
+  blockMark.window = -1;
+}
