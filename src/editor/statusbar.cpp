@@ -297,16 +297,20 @@ void drawChooserNames() {
 
 }  // namespace
 
-void markChooser() {
+int markChooser() {
   kitMouseVisible(0);
   uint16_t saved[CHOOSER_CELLS];
   saveRectNear(saved, statusbarRow, CHOOSER_LEFT, statusbarRow, CHOOSER_LEFT + CHOOSER_CELLS - 1);
   put(CHOOSER_LEFT, "(     -     )", hiliteColour());
   drawChooserNames();
   kitMouseVisible(1);
+  int byKey = 0;
   for (;;) {
     uint16_t key = readKey();
-    if (key == KEY_ESC) break;
+    if (key == KEY_ESC) {
+      byKey = 1;
+      break;
+    }
     if (key == KEY_F1) {
       showHelpTopic(205);
       kitMouseVisible(1);
@@ -331,6 +335,7 @@ void markChooser() {
   restoreRectNear(saved, statusbarRow, CHOOSER_LEFT, statusbarRow,
                   CHOOSER_LEFT + CHOOSER_CELLS - 1);
   kitMouseVisible(1);
+  return byKey;
 }
 
 int chosenMarkType() {

@@ -50,7 +50,10 @@ int statusbarClick(int column);
 // click does with a marked block.
 extern int markKind;     // 0 stream, 1 line, 2 column
 extern int blockAction;  // 0 move, 1 copy, 2 frame
-void markChooser();
+// 1 when Esc closed it (the pointer then counts as left behind by a key, so
+// the chooser does not open again until the mouse moves), 0 when the
+// pointer left it.
+int markChooser();
 // The mark type for the chosen kind: 0 stream, 3 line, 4 column.
 int chosenMarkType();
 int chosenBlockAction();

@@ -4,6 +4,7 @@
 #include <random>
 #include <sstream>
 
+#include "editor/card_window.h"
 #include "editor/colours.h"
 #include "editor/messages.h"
 #include "editor/settings.h"
@@ -85,6 +86,8 @@ void ScenarioTest::startPlatform(std::string_view script) {
   kitSetMode(videoMode);
   kitMouseInit();
   setDefaultColours(COLOURS_COLOUR_SCREEN);
+  allocateCardStorage();
+  for (int w = 0; w < WINDOW_COUNT; ++w) clearWindow(w, 1);
   keys(script);
 }
 

@@ -36,8 +36,8 @@ class ScenarioTest : public ::testing::Test {
 
   // Runs corvane with `args` (after the program name) and `script`.
   RunResult run(std::vector<std::string> args, std::string_view script);
-  // Sets up the platform alone (screen, keyboard, colours), for tests that
-  // call boxes directly; then queues `script`.
+  // Sets up the platform alone (screen, keyboard, colours, the four windows
+  // cleared), for tests that call rooms directly; then queues `script`.
   void startPlatform(std::string_view script);
   // Queues more keys.
   void keys(std::string_view script);
