@@ -224,9 +224,11 @@ void switchWindow(int window) {
   if (window < 0 || window >= WINDOW_COUNT) return;
   previousWindow = currentWindow;
   currentWindow = window;
+  // An empty window's cursor goes to the first row before the bar shows
+  // its line number.
+  if (!current().inUse) current().cursorRow = int16_t(firstEditRow);
   drawCard();
   updateStatusbar(STATUS_ALL);
-  if (!current().inUse) current().cursorRow = int16_t(firstEditRow);
   placeCursor();
 }
 
@@ -427,8 +429,10 @@ void wordLeft() {
   const uint8_t* line = w.lines[lineIndex];
   int length = lineLength(line);
   int i = w.cursorIndex < length ? w.cursorIndex : length;
-  if (i <= 0 && lineIndex == 0) return;
-  bool startedAtZero = i <= 0;
+  // Column 0 is the line's start even when a linkword's code stands before
+  // its first character.
+  bool startedAtZero = i <= 0 || w.cursorCol == 0;
+  if (startedAtZero && lineIndex == 0) return;
   if (!startedAtZero) {
     auto startOfWordAt = [&](int at) {
       while (at > 0 && line[at] == ' ') --at;
