@@ -178,46 +178,38 @@ void copyWindow(int destination, int source) {
   }
 }
 
-void backupWindow(int window, int direction) {
-  CardWindow& w = windows[window];
-  BackupCard& b = backupCard;
-  auto copyLines = [](uint8_t* const* to, uint8_t* const* from) {
-    for (int j = 0; j < CARD_LINES; ++j) {
-      std::memset(to[j], 0, LINE_SIZE);
-      std::memcpy(to[j], from[j], size_t(lineLength(from[j])));
-    }
-  };
-  if (direction == BACKUP_SAVE) {
-    copyLines(b.lines, w.lines);
-    b.kind = w.kind;
-    b.locked = w.locked;
-    b.inUse = w.inUse;
-    b.hasMore = w.hasMore;
-    b.hasInit = w.hasInit;
-    b.modified = w.modified;
-    b.topLine = w.topLine;
-    b.parentCard = w.parentCard;
-    b.cardNumber = w.cardNumber;
-    b.moreCard = w.moreCard;
-    b.initCard = w.initCard;
-    std::memcpy(b.fileName, w.fileName, sizeof b.fileName);
-    std::memcpy(b.keyname, w.keyname, sizeof b.keyname);
-  } else {
-    copyLines(w.lines, b.lines);
-    w.kind = b.kind;
-    w.locked = b.locked;
-    w.inUse = b.inUse;
-    w.hasMore = b.hasMore;
-    w.hasInit = b.hasInit;
-    w.modified = b.modified;
-    w.topLine = b.topLine;
-    w.parentCard = b.parentCard;
-    w.cardNumber = b.cardNumber;
-    w.moreCard = b.moreCard;
-    w.initCard = b.initCard;
-    std::memcpy(w.fileName, b.fileName, sizeof w.fileName);
-    std::memcpy(w.keyname, b.keyname, sizeof w.keyname);
+namespace {
+
+// The fields a backup keeps, copied either way between a window and the
+// backup: not the cursor, margins, linkAtCursor or bookmark.
+template <class To, class From>
+void copyBackupFields(To& to, const From& from) {
+  for (int j = 0; j < CARD_LINES; ++j) {
+    std::memset(to.lines[j], 0, LINE_SIZE);
+    std::memcpy(to.lines[j], from.lines[j], size_t(lineLength(from.lines[j])));
   }
+  to.kind = from.kind;
+  to.locked = from.locked;
+  to.inUse = from.inUse;
+  to.hasMore = from.hasMore;
+  to.hasInit = from.hasInit;
+  to.modified = from.modified;
+  to.topLine = from.topLine;
+  to.parentCard = from.parentCard;
+  to.cardNumber = from.cardNumber;
+  to.moreCard = from.moreCard;
+  to.initCard = from.initCard;
+  std::memcpy(to.fileName, from.fileName, sizeof to.fileName);
+  std::memcpy(to.keyname, from.keyname, sizeof to.keyname);
+}
+
+}  // namespace
+
+void backupWindow(int window, int direction) {
+  if (direction == BACKUP_SAVE)
+    copyBackupFields(backupCard, windows[window]);
+  else
+    copyBackupFields(windows[window], backupCard);
 }
 
 void switchWindow(int window) {
