@@ -67,6 +67,37 @@ void drawLinesFrom(int firstRow, int lastRow) {
   }
 }
 
+// The view one line towards line 0 or line 49, the cursor staying on its
+// text line while it can; false when the view is already there.
+bool scrollViewBack() {
+  CardWindow& w = current();
+  if (w.topLine <= 0) return false;
+  scrollRectDown(1, firstEditRow, 0, lastEditRow, LAST_COLUMN, colour(COLOUR_NORMAL_TEXT));
+  --w.topLine;
+  overlayCardLine(firstEditRow, w.topLine);
+  if (w.cursorRow < lastEditRow) ++w.cursorRow;
+  return true;
+}
+
+bool scrollViewForward() {
+  CardWindow& w = current();
+  if (w.topLine >= highestTopLine()) return false;
+  ++w.topLine;
+  scrollRectUp(1, firstEditRow, 0, lastEditRow, LAST_COLUMN, colour(COLOUR_NORMAL_TEXT));
+  overlayCardLine(lastEditRow, w.topLine + editSpan());
+  if (w.cursorRow > firstEditRow) --w.cursorRow;
+  return true;
+}
+
+// Ends every movement: the cursor on screen, its byte index, and the line
+// field when the line may have changed.
+void finishMove(bool lineMayChange) {
+  placeCursor();
+  if (lineMayChange) updateStatusbar(STATUS_LINE);
+}
+
+}  // namespace
+
 // Moves the view so that `newTop` is shown on the first edit row: the
 // rows still on screen are scrolled, only those that come into view are
 // drawn.
@@ -105,37 +136,6 @@ void moveToLineIndex(int line, int index) {
   int col = columnOfIndex(w.lines[line], index);
   w.cursorCol = int16_t(col > LAST_COLUMN ? LAST_COLUMN : col);
 }
-
-// The view one line towards line 0 or line 49, the cursor staying on its
-// text line while it can; false when the view is already there.
-bool scrollViewBack() {
-  CardWindow& w = current();
-  if (w.topLine <= 0) return false;
-  scrollRectDown(1, firstEditRow, 0, lastEditRow, LAST_COLUMN, colour(COLOUR_NORMAL_TEXT));
-  --w.topLine;
-  overlayCardLine(firstEditRow, w.topLine);
-  if (w.cursorRow < lastEditRow) ++w.cursorRow;
-  return true;
-}
-
-bool scrollViewForward() {
-  CardWindow& w = current();
-  if (w.topLine >= highestTopLine()) return false;
-  ++w.topLine;
-  scrollRectUp(1, firstEditRow, 0, lastEditRow, LAST_COLUMN, colour(COLOUR_NORMAL_TEXT));
-  overlayCardLine(lastEditRow, w.topLine + editSpan());
-  if (w.cursorRow > firstEditRow) --w.cursorRow;
-  return true;
-}
-
-// Ends every movement: the cursor on screen, its byte index, and the line
-// field when the line may have changed.
-void finishMove(bool lineMayChange) {
-  placeCursor();
-  if (lineMayChange) updateStatusbar(STATUS_LINE);
-}
-
-}  // namespace
 
 int allocateCardStorage() {
   std::memset(cardLineStorage, 0, sizeof cardLineStorage);

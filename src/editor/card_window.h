@@ -93,6 +93,12 @@ void upperSpace();
 void lowerSpace();
 void previousLinkword();
 void nextLinkword();
+// Moves the view so that card line `newTop` is on the first edit row,
+// scrolling the rows still shown and drawing only those that come into view.
+void scrollViewTo(int newTop);
+// Puts the cursor on card line `line` at byte `index`, scrolling the line
+// into view when it is off screen.
+void moveToLineIndex(int line, int index);
 // Puts the hardware cursor on the current window's cursor and recomputes
 // its byte index.
 void placeCursor();

@@ -19,6 +19,8 @@ struct EditorHooks {
   int (*buildProjectList)() = nullptr;
   // Writes the project list file.
   void (*writeProjectList)() = nullptr;
+  // Paragraph formatter: reformats the paragraph from a line (AutoReformat).
+  void (*reformatParagraph)(int line) = nullptr;
   // File picker: a chosen name into the buffer; 0 when nothing was chosen.
   int (*pickFile)(char* buffer) = nullptr;
 };

@@ -1,7 +1,12 @@
 #include "editor/main_loop.h"
 
+#include "blocks/block_mark.h"
+#include "editor/card_file.h"
 #include "editor/card_window.h"
+#include "editor/colours.h"
 #include "editor/hooks.h"
+#include "editor/line_editing.h"
+#include "editor/messages.h"
 #include "editor/settings.h"
 #include "editor/startup.h"
 #include "editor/statusbar.h"
@@ -12,9 +17,11 @@
 
 namespace {
 
+CardWindow& current() { return windows[currentWindow]; }
+
 // Help topic of F1 in the editor, by the kind of the current card.
 int editorHelpTopic() {
-  switch (windows[currentWindow].kind) {
+  switch (current().kind) {
     case KIND_GRAPHIC: return 40;
     case KIND_INIT: return 110;
     case KIND_COMMAND: return 178;
@@ -31,6 +38,108 @@ void nextLinkwordAndLine() {
   updateStatusbar(STATUS_LINE);
 }
 
+void saveCard() {
+  if (writeCard(currentWindow)) updateStatusbar(STATUS_CHANGED);
+}
+
+// Saves every window with changes in turn; a window without a file name
+// stops the run and becomes current so the writer can name it.
+void saveAll() {
+  for (int i = 0; i < WINDOW_COUNT; ++i) {
+    const CardWindow& w = windows[i];
+    if (!w.inUse || !w.modified) continue;
+    if (!w.fileName[0]) {
+      showMessage(MESSAGE_WAIT, 73, "");
+      if (stopMacro()) updateStatusbar(STATUS_MACRO);
+      if (i != currentWindow) switchWindow(i);
+      break;
+    }
+    if (!writeCard(i)) break;
+  }
+  updateStatusbar(STATUS_CHANGED);
+}
+
+// Ins without Shift puts one space at the cursor, in overwrite mode too.
+void insertSpace() {
+  if (shiftPressed()) return;
+  int mode = pushright;
+  pushright = 1;
+  typeChar(' ');
+  pushright = mode;
+}
+
+// Del and Ins with Shift slide text, which belongs to the paragraph
+// commands; without Shift they delete and insert.
+void deleteKey() {
+  if (shiftPressed()) return;
+  if (blockMark.state == 2) {
+    if (blockMark.window != currentWindow) beep();
+    return;  // deleting the block belongs to the block commands
+  }
+  deleteChar();
+}
+
+void deleteLineKey() { deleteToEnd(current().cursorRow, 0, colour(COLOUR_NORMAL_TEXT)); }
+
+void deleteToEndKey() {
+  deleteToEnd(current().cursorRow, current().cursorIndex, colour(COLOUR_NORMAL_TEXT));
+}
+
+// Ctrl-[ and Ctrl-]: the margin goes to the cursor column, or back to the
+// default when it is already away from it; with Shift all four windows
+// take the result. A margin that would meet or cross the other is refused.
+void setMargin(bool left) {
+  CardWindow& w = current();
+  int value;
+  if (left)
+    value = w.leftMargin > defaultLeftMargin ? defaultLeftMargin : w.cursorCol;
+  else
+    value = w.rightMargin != defaultRightMargin ? defaultRightMargin : w.cursorCol;
+  bool all = shiftPressed();
+  for (int i = 0; i < WINDOW_COUNT; ++i) {
+    if (!all && i != currentWindow) continue;
+    const CardWindow& t = windows[i];
+    if (left ? value >= t.rightMargin : value <= t.leftMargin) {
+      beep();
+      return;
+    }
+  }
+  for (int i = 0; i < WINDOW_COUNT; ++i) {
+    if (!all && i != currentWindow) continue;
+    (left ? windows[i].leftMargin : windows[i].rightMargin) = int16_t(value);
+  }
+  updateStatusbar(left ? STATUS_LEFT_MARGIN : STATUS_RIGHT_MARGIN);
+}
+
+void toggleTypingMode() {
+  pushright = !pushright;
+  setCursorShape(1);
+  updateStatusbar(STATUS_MODE);
+}
+
+void nextWrapMode() {
+  wrapMode = (wrapMode + 1) % 3;
+  updateStatusbar(STATUS_WRAP);
+}
+
+// Commands that need a card in the window say so when there is none.
+void needsCard() {
+  if (!current().inUse) showMessage(MESSAGE_BRIEF, 1, "");
+}
+
+void unmarkIfMarked() {
+  if (blockMark.state > 0 && blockMark.window == currentWindow) {
+    blockMark.state = 0;
+    drawCard();
+    updateStatusbar(STATUS_ALL);
+  }
+}
+
+void pictureOrCommand() {
+  uint8_t kind = current().kind;
+  if (kind != KIND_INIT && kind != KIND_COMMAND && kind != KIND_GRAPHIC) beep();
+}
+
 // Which keyboards a binding holds on: the keypad's cursor keys move the
 // cursor only on a keyboard without the grey block; on an enhanced one
 // they move between cards and linkwords.
@@ -39,10 +148,44 @@ enum Keyboards : uint8_t { ANY, NOT_ENHANCED, ENHANCED };
 struct KeyBinding {
   uint16_t key;
   Keyboards keyboards;
-  void (*action)();
+  void (*action)();  // null: its command is not part of this build yet
 };
 
+// The editor's keys. Alt with a grey navigation key stands for the keypad
+// key of the same place, for terminals that cannot send the keypad apart;
+// Alt-Enter, Alt-Backspace, Alt-comma and Alt-period stand for Ctrl-Enter,
+// Ctrl-Backspace, Ctrl-[ and Ctrl-] where only their plain forms arrive.
 const KeyBinding keyTable[] = {
+    // Menus.
+    {KEY_ESC, ANY, nullptr},
+    {0x2100, ANY, nullptr},  // Alt-F
+    {0x1200, ANY, nullptr},  // Alt-E
+    {0x2600, ANY, nullptr},  // Alt-L
+    {0x1100, ANY, nullptr},  // Alt-W
+    {0x1F00, ANY, nullptr},  // Alt-S
+    {0x1900, ANY, nullptr},  // Alt-P
+    {0x1400, ANY, nullptr},  // Alt-T
+    {0x1800, ANY, nullptr},  // Alt-O
+    {0x2300, ANY, nullptr},  // Alt-H
+
+    // Editing.
+    {KEY_ENTER, ANY, splitLine},
+    {KEY_GREY_ENTER, ANY, splitLine},
+    {KEY_BACKSPACE, ANY, backspace},
+    {KEY_CTRL_BACKSPACE, ANY, deleteWordLeft},
+    {0x0E00, ANY, deleteWordLeft},   // Alt-Backspace
+    {0x2207, ANY, deleteChar},       // Ctrl-G
+    {0x1414, ANY, deleteWordRight},  // Ctrl-T
+    {0x1519, ANY, deleteLineKey},    // Ctrl-Y
+    {KEY_CTRL_ENTER, ANY, deleteToEndKey},
+    {KEY_GREY_CTRL_ENTER, ANY, deleteToEndKey},
+    {0x1C00, ANY, deleteToEndKey},  // Alt-Enter
+    {KEY_GREY_DEL, ANY, deleteKey},
+    {KEY_DEL, NOT_ENHANCED, deleteKey},
+    {KEY_GREY_INS, ANY, insertSpace},
+    {KEY_INS, NOT_ENHANCED, insertSpace},
+
+    // Cursor movements.
     {KEY_TAB, ANY, tabRight},
     {KEY_SHIFT_TAB, ANY, tabLeft},
     {0x2308, ANY, tabLeft},  // Ctrl-H
@@ -84,19 +227,96 @@ const KeyBinding keyTable[] = {
     {0x84E0, ANY, upperSpace},
     {0x7600, ANY, lowerSpace},  // Ctrl-PgDn
     {0x76E0, ANY, lowerSpace},
-    {KEY_UP, ENHANCED, previousLinkword},  // keypad Up
-    {0x4838, ANY, previousLinkword},       // keypad 8
+
+    // Between cards and linkwords: the keypad, and Alt with the grey key.
+    {KEY_HOME, ENHANCED, nullptr},  // keypad Home: the Homecard
+    {0x4737, ANY, nullptr},
+    {0x9700, ANY, nullptr},
+    {KEY_PGUP, ENHANCED, nullptr},  // keypad PgUp: the parent card
+    {0x4939, ANY, nullptr},
+    {0x9900, ANY, nullptr},
+    {KEY_LEFT, ENHANCED, nullptr},  // keypad Left: back
+    {0x4B34, ANY, nullptr},
+    {0x9B00, ANY, nullptr},
+    {KEY_RIGHT, ENHANCED, nullptr},  // keypad Right: the More card
+    {0x4D36, ANY, nullptr},
+    {0x9D00, ANY, nullptr},
+    {KEY_END, ENHANCED, nullptr},  // keypad End: the bookmarked card
+    {0x4F31, ANY, nullptr},
+    {0x9F00, ANY, nullptr},
+    {KEY_PGDN, ENHANCED, nullptr},  // keypad PgDn: follow the link
+    {0x5133, ANY, nullptr},
+    {0xA100, ANY, nullptr},
+    {KEY_UP, ENHANCED, previousLinkword},
+    {0x4838, ANY, previousLinkword},  // keypad 8
+    {0x9800, ANY, previousLinkword},  // Alt-Up
     {KEY_DOWN, ENHANCED, nextLinkwordAndLine},
     {0x5032, ANY, nextLinkwordAndLine},  // keypad 2
+    {0xA000, ANY, nextLinkwordAndLine},  // Alt-Down
+    {0x1700, ANY, nullptr},              // Alt-I: the Init card
+    {0x7500, ANY, nullptr},              // Ctrl-End: set the bookmark
+
+    // Windows.
     {0x7800, ANY, [] { toWindow(0); }},  // Alt-1 to Alt-4
     {0x7900, ANY, [] { toWindow(1); }},
     {0x7A00, ANY, [] { toWindow(2); }},
     {0x7B00, ANY, [] { toWindow(3); }},
     {0x2F16, ANY, [] { toWindow(previousWindow); }},  // Ctrl-V
+
+    // Help, saving.
     {KEY_F1, ANY, [] { showHelpTopic(editorHelpTopic()); }},
     {KEY_ALT_F1, ANY, [] { showHelpTopic(-1); }},
+    {KEY_F2, ANY, saveCard},
+    {0x5500, ANY, saveAll},  // Shift-F2
+
+    // Blocks.
+    {0x3D00, ANY, nullptr},  // F3
+    {0x1910, ANY, nullptr},  // Ctrl-P
+    {0x3E00, ANY, nullptr},  // F4
+    {KEY_F5, ANY, nullptr},
+    {0x1615, ANY, nullptr},  // Ctrl-U
+    {0x4000, ANY, nullptr},  // F6
+    {0x320D, ANY, nullptr},  // Ctrl-M
+    {0x4100, ANY, nullptr},  // F7
+    {0x6400, ANY, nullptr},  // Ctrl-F7
+    {0x6200, ANY, nullptr},  // Ctrl-F5
+    {0x6100, ANY, nullptr},  // Ctrl-F4
+    {KEY_F8, ANY, nullptr},
+    {0x250B, ANY, nullptr},  // Ctrl-K
+    {0x6600, ANY, nullptr},  // Ctrl-F9: Frame Block
+
+    // Formatting and modes.
+    {0x4300, ANY, nullptr},                   // F9: Center Text
+    {0x6E00, ANY, nullptr},                   // Alt-F7: Reformat Para.
+    {0x8500, ANY, nullptr},                   // F11
+    {0x7000, ANY, needsCard},                 // Alt-F9: Justify Paragraph
+    {0x1A1B, ANY, [] { setMargin(true); }},   // Ctrl-[
+    {0x3300, ANY, [] { setMargin(true); }},   // Alt-comma
+    {0x1B1D, ANY, [] { setMargin(false); }},  // Ctrl-]
+    {0x3400, ANY, [] { setMargin(false); }},  // Alt-period
+    {0x4400, ANY, toggleTypingMode},          // F10
+    {0x5A00, ANY, nextWrapMode},              // Shift-F7
+
+    // Search.
+    {KEY_GREY_PLUS, ANY, unmarkIfMarked},
+    {KEY_GREY_MINUS, ANY, unmarkIfMarked},
+    {KEY_GREY_STAR, ANY, unmarkIfMarked},
+
+    // Tools.
+    {0x2200, ANY, pictureOrCommand},  // Alt-G
+    {0x2500, ANY, nullptr},           // Alt-K: keyname
+    {0x1E00, ANY, nullptr},           // Alt-A: ASCII table
+    {0x3000, ANY, nullptr},           // Alt-B: BoxDraw
+    {0x2E00, ANY, nullptr},           // Alt-C: Check Card
+    {0x1300, ANY, nullptr},           // Alt-R: Ruler
+    {0x2F00, ANY, nullptr},           // Alt-V: FileView
+    {KEY_ALT_M, ANY, nullptr},        // macros
+    {0x6900, ANY, needsCard},         // Alt-F2: print
+    {0x6A00, ANY, nullptr},           // Alt-F3: Add to List
     {KEY_ALT_F4, ANY, exitProgram},
     {0x3002, ANY, blinkOff},  // Ctrl-B
+    {0x2C00, ANY, nullptr},   // Alt-Z
+    {0x3100, ANY, nullptr},   // Alt-N
 };
 
 void runCommand(uint16_t key) {
@@ -104,21 +324,82 @@ void runCommand(uint16_t key) {
     if (b.key != key) continue;
     if (b.keyboards == NOT_ENHANCED && enhancedKeyboard) continue;
     if (b.keyboards == ENHANCED && !enhancedKeyboard) continue;
-    b.action();
+    if (b.action) b.action();
     return;
   }
+}
+
+// Control characters entered with Alt and the keypad that are typed.
+bool typeableControl(uint8_t c) {
+  return (c >= 2 && c <= 6) || (c >= 11 && c <= 17) || c == 20 || c == 21 || (c >= 24 && c <= 27);
+}
+
+// One typed key: a character for the card, or a command.
+void handleKey(uint16_t key) {
+  uint8_t ch = uint8_t(key & 0xFF);
+  uint8_t scan = uint8_t(key >> 8);
+  if (key == 0x2960 || key == 0x297E) {
+    // Accent keys compose accented characters where that is on and built.
+    typeChar(ch);
+    return;
+  }
+  switch (key) {
+    case KEY_GREY_STAR:
+    case KEY_GREY_MINUS:
+    case KEY_GREY_PLUS:
+    case KEY_INS:
+    case KEY_KP_0:
+    case KEY_DEL:
+    case KEY_KP_DOT:
+    case KEY_GREY_SLASH: runCommand(key); return;
+    default: break;
+  }
+  if (ch >= 0x20 && ch <= 0x7E) {
+    bool keypadDigit = ch >= '0' && ch <= '9' && scan > 0x40;
+    if (!keypadDigit) {
+      typeChar(ch);
+      return;
+    }
+  }
+  if (scan == 0 && ch >= 0x7F) {
+    typeChar(ch);
+    return;
+  }
+  if (scan == 0 && ch < 0x20) {
+    if (typeableControl(ch)) typeChar(ch);
+    return;
+  }
+  runCommand(key);
 }
 
 // The keys a click on the statusbar stands for, by statusbarClick's answer.
 constexpr uint16_t clickKeys[13] = {0,      KEY_ESC, 0x7800, 0x7900, 0x7A00, 0x7B00, 0x2F00,
                                     0x4D36, 0x4737,  0x4B34, 0x4939, 0x1700, KEY_F5};
 
-// A left click in the edit area puts the cursor on the clicked cell.
+// A left click in the edit area puts the cursor on the clicked cell; a
+// click on the linkword holding the cursor follows it.
 void clickInCard(int col, int row) {
   if (row < firstEditRow || row > lastEditRow) return;
-  CardWindow& w = windows[currentWindow];
+  CardWindow& w = current();
+  col = col < 0 ? 0 : col > SCREEN_COLS - 1 ? SCREEN_COLS - 1 : col;
+  if (w.linkAtCursor && row == w.cursorRow) {
+    int16_t oldCol = w.cursorCol, oldIndex = w.cursorIndex, oldLink = w.linkAtCursor;
+    w.cursorCol = int16_t(col);
+    syncCursorIndex(currentWindow);
+    bool sameLink = w.linkAtCursor == oldLink &&
+                    countLinkEnds(cursorLine(currentWindow),
+                                  oldIndex < w.cursorIndex ? oldIndex : w.cursorIndex,
+                                  cursorLine(currentWindow),
+                                  oldIndex < w.cursorIndex ? w.cursorIndex : oldIndex) == 0;
+    w.cursorCol = oldCol;
+    syncCursorIndex(currentWindow);
+    if (sameLink) {
+      runCommand(0x5133);
+      return;
+    }
+  }
   w.cursorRow = int16_t(row);
-  w.cursorCol = int16_t(col < 0 ? 0 : col > SCREEN_COLS - 1 ? SCREEN_COLS - 1 : col);
+  w.cursorCol = int16_t(col);
   placeCursor();
 }
 
@@ -154,18 +435,16 @@ void mainLoop() {
         platformWait(-1);
         continue;
       }
-      if (!(buttons & MOUSE_LEFT)) {
-        waitMouseRelease();
-        continue;
-      }
       waitMouseRelease();
-      if (y == statusbarRow) {
-        int answer = statusbarClick(x);
-        if (answer > 0 && answer < 13) runCommand(clickKeys[answer]);
-      } else {
-        clickInCard(x, y);
+      if (buttons & MOUSE_LEFT) {
+        if (y == statusbarRow) {
+          int answer = statusbarClick(x);
+          if (answer > 0 && answer < 13) runCommand(clickKeys[answer]);
+        } else {
+          clickInCard(x, y);
+        }
+        updateStatusbar(STATUS_LINE);
       }
-      updateStatusbar(STATUS_LINE);
       kitMouseVisible(1);
       continue;
     }
@@ -174,7 +453,7 @@ void mainLoop() {
       mouseMoved(0);
       pointerShown = false;
     }
-    runCommand(key);
-    setCursor(windows[currentWindow].cursorRow, windows[currentWindow].cursorCol);
+    handleKey(key);
+    setCursor(current().cursorRow, current().cursorCol);
   }
 }
