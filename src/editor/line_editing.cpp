@@ -180,7 +180,9 @@ int wrapIntoNextLine(int line, int n, int width, const uint8_t* text, int indent
     if (needsSpace) insertBytes(next, indent + n, reinterpret_cast<const uint8_t*>(" "), 1);
     return indent;
   }
-  if (indent + n > MAX_LINE_BYTES) indent = 0;
+  // The indent gives way when the text and the character still to come
+  // would not fit a line with it.
+  if (indent + n + 1 > MAX_LINE_BYTES || indent + width + 1 > MAX_VISIBLE) indent = 0;
   if (!hasText(next) && !hasTextBelow(line + 1)) {
     // this line and every line below are empty: the text becomes this line
   } else {

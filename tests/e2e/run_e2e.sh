@@ -202,6 +202,30 @@ wait_for_text "You must name a file in the current directory" 5 ||
   fail "directory: no message about the current directory for \"x/y\""
 pass "directory: \"corvane x/y\" asks for a file in the current directory"
 
+# --- Editing a new card: typing, Enter, Backspace, Del and F2 reach the
+# screen and the file.
+start_editor editing notes
+expect_statusbar
+tm send-keys -t "$CURRENT" -l "Hello wide world"
+tm send-keys -t "$CURRENT" Enter
+tm send-keys -t "$CURRENT" -l "Second linee"
+tm send-keys -t "$CURRENT" BSpace Home Home DC
+wait_for_text "econd line" 5 2 || fail "editing: row 2 does not show the edited second line"
+row1=$(pane | sed -n 2p)
+[[ $row1 == "Hello wide world"* ]] || fail "editing: row 1 shows \"$row1\""
+wait_for_text "*" 5 0 || fail "editing: the statusbar shows no changed mark"
+pass "editing: typed text, Enter, Backspace and Del are on screen, the card marked changed"
+tm send-keys -t "$CURRENT" F2
+deadline=$(($(now_us) + 5000000))
+while [[ ! -s $(editor_dir)/notes ]] && (($(now_us) < deadline)); do sleep 0.05; done
+{ printf 'Hello wide world\necond line\n'; for _ in $(seq 48); do printf '\n'; done; } >"$SCRATCH/expected-notes"
+cmp -s "$SCRATCH/expected-notes" "$(editor_dir)/notes" ||
+  fail "editing: the saved file is not the two lines and 48 empty ones: $(od -c "$(editor_dir)/notes" | head -3)"
+pass "editing: F2 wrote the card as 50 lines"
+wait_for_no_text "*" 5 || true
+tm send-keys -t "$CURRENT" M-F4
+expect_exit 0
+
 # --- SIGTERM gives the terminal back as well.
 start_editor sigterm
 expect_statusbar
