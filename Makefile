@@ -1,5 +1,6 @@
 # Thin wrapper over CMake. `make run` starts the editor, `make test` runs
-# every test, `make bench` measures the terminal path.
+# every test, `make bench` measures the terminal path
+# (start-up and idle, then single keystrokes).
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -25,8 +26,9 @@ test: build
 
 bench: $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD) -DCORVANE_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS) --target corvane startup_bench
+	cmake --build $(BUILD) -j $(JOBS) --target corvane startup_bench keystroke_bench
 	$(BUILD)/startup_bench $(BUILD)/corvane
+	$(BUILD)/keystroke_bench $(BUILD)/corvane
 
 clean:
 	rm -rf $(BUILD)

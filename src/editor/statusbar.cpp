@@ -1,5 +1,6 @@
 #include "editor/statusbar.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -89,7 +90,7 @@ void drawName() {
       text[n++] = char(std::toupper(uint8_t(w.fileName[i])));
     text[n++] = '"';
   } else {
-    std::strncpy(text, projectLabel, NAME_CELLS);
+    std::memcpy(text, projectLabel, std::min(std::strlen(projectLabel), size_t(NAME_CELLS)));
   }
   put(NAME_COL, text, textColour());
 }

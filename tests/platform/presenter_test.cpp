@@ -490,3 +490,74 @@ TEST(Presenter, ChangingColourDepthRepaints) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line of text on row 5 and the cursor on it, the way the editor shows a
+// card line being edited.
+Page textRow(const std::string& text) {
+  Page page;
+  page.fill(cellOf(' ', 0x07));
+  for (size_t i = 0; i < text.size(); ++i)
+    page[5 * FRAME_COLS + i] = cellOf(uint8_t(text[i]), 0x07);
+  return page;
+}
+
+}  // namespace
+
+// Editing keys through the terminal: a typed character or a deleted one
+// shifts the row in the terminal (ICH, DCH) instead of resending it, a
+// cursor that only moves is sent bare and short, and the result is always
+// the page, on a terminal exactly 80 columns wide.
+TEST(Presenter, EditingKeysCostFewBytes) {
+  const std::string text = "The quick brown fox jumps over the lazy dog 0123456789";
+  Terminal t(25, 80);
+  PresenterState s;
+  s.insertDelete = true;
+  t.feed(present(s, textRow(text), 5, 10));
+
+  struct Step {
+    const char* what;
+    std::string text;
+    int col;
+    size_t budget;
+  } steps[] = {
+      {"cursor right", text, 11, 8},
+      {"cursor left", text, 10, 8},
+      {"cursor far along the row", text, 40, 8},
+      {"cursor to another row", text, 40, 8},
+      {"typed mid-line", text.substr(0, 40) + "x" + text.substr(40), 41, 40},
+      {"typed again", text.substr(0, 40) + "xy" + text.substr(40), 42, 40},
+      {"deleted before the cursor", text.substr(0, 40) + "x" + text.substr(40), 41, 40},
+      {"deleted at the cursor", text, 40, 40},
+  };
+  int row = 5;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (std::string(step.what) == "cursor to another row") row = 6;
+    if (std::string(step.what) == "typed mid-line") row = 5;
+    Page page = textRow(step.text);
+    std::string out = present(s, page, row, step.col);
+    t.feed(out);
+    expectScreenShows(t, page, false);
+    EXPECT_EQ(t.cursor().row, row);
+    EXPECT_EQ(t.cursor().col, step.col);
+    EXPECT_LE(out.size(), step.budget);
+  }
+}
+
+// A wider terminal would move what lies right of the page: rows are then
+// resent, never shifted.
+TEST(Presenter, NoShiftingOnAWiderTerminal) {
+  const std::string text = "The quick brown fox jumps over the lazy dog";
+  Terminal t(25, 100);
+  PresenterState s;
+  t.feed(present(s, textRow(text), 5, 10));
+  t.fillOutside('#');
+  Page page = textRow(text.substr(0, 10) + "x" + text.substr(10));
+  std::string out = present(s, page, 5, 11);
+  t.feed(out);
+  expectScreenShows(t, page, false);
+  expectOutsideIs(t, U'#');
+  EXPECT_EQ(out.find("\x1b[@"), std::string::npos);
+}

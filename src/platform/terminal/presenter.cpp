@@ -106,6 +106,32 @@ int cursorMoveLength(int row, int col) {
   return 3 + numberLength(row + 1) + (col > 0 ? 1 + numberLength(col + 1) : 0);
 }
 
+// The shortest way from a known cursor position (row, col >= 0) to another:
+// a relative step along the row or column, backspaces, or CUP.
+void appendMoveFrom(std::string& out, int fromRow, int fromCol, int row, int col) {
+  int absolute = cursorMoveLength(row, col);
+  if (fromRow == row && fromCol >= 0) {
+    int left = fromCol - col;
+    if (left > 0 && left <= 3 && left < absolute) {
+      out.append(size_t(left), '\b');
+      return;
+    }
+    int right = col - fromCol;
+    if (right > 0 && 3 + (right > 1 ? numberLength(right) : 0) < absolute) {
+      out += "\x1b[";
+      if (right > 1) appendNumber(out, right);
+      out += 'C';
+      return;
+    }
+  }
+  if (fromCol == col && fromRow >= 0 && (row == fromRow + 1 || row == fromRow - 1) &&
+      3 < absolute) {
+    out += row > fromRow ? "\x1b[B" : "\x1b[A";
+    return;
+  }
+  appendCursorMove(out, row, col);
+}
+
 void appendSgr(std::string& out, uint16_t style) {
   out += "\x1b[0";
   if (style & STYLE_BOLD) out += ";1";
@@ -126,8 +152,7 @@ void appendSgr(std::string& out, uint16_t style) {
 
 void presentFrame(PresenterState& s, const Frame& f, std::string& out) {
   const GlyphTable& g = glyphs();
-  const size_t start = out.size();
-  out.reserve(start + CELLS * 4 + 512);
+  out.reserve(out.size() + CELLS * 4 + 512);
 
   // Style of each attribute under this frame's blink mode and colour depth.
   uint16_t styleOf[256];
@@ -144,8 +169,10 @@ void presentFrame(PresenterState& s, const Frame& f, std::string& out) {
   const bool cursorOnPage =
       f.cursorRow >= 0 && f.cursorRow < FRAME_ROWS && f.cursorCol >= 0 && f.cursorCol < FRAME_COLS;
 
-  out += "\x1b[?2026h";
-  const size_t bodyStart = out.size();
+  // The frame's body is built apart: only a frame that changes cells is
+  // wrapped in synchronized update; a cursor that just moved is sent bare.
+  std::string body;
+  bool cellsSent = false;
 
   // Where the terminal's cursor is; -1 when not known.
   int termRow = full ? -1 : s.lastCursorRow;
@@ -156,13 +183,57 @@ void presentFrame(PresenterState& s, const Frame& f, std::string& out) {
   // Hide first, so that a terminal that draws as it goes shows no cursor
   // running along the changed cells.
   if (!cursorOnPage && visible != 0) {
-    out += "\x1b[?25l";
+    body += "\x1b[?25l";
     visible = 0;
   }
   if (full) {
-    out += "\x1b[0m\x1b[H\x1b[2J";
+    body += "\x1b[0m\x1b[H\x1b[2J";
     termRow = termCol = 0;
     style = STYLE_RESET;
+    cellsSent = true;
+  }
+
+  auto moveTo = [&](int row, int col) {
+    if (termRow == row && termCol == col) return;
+    if (termRow >= 0 && termCol >= 0)
+      appendMoveFrom(body, termRow, termCol, row, col);
+    else
+      appendCursorMove(body, row, col);
+    termRow = row;
+    termCol = col;
+  };
+
+  // What the terminal shows, as the body changes it.
+  std::array<uint16_t, CELLS> shown = s.last;
+
+  // A row whose text moved right or left by one cell from its first change
+  // is shifted by the terminal: the cells after it need not be sent.
+  if (!full && !blinkChanged && s.insertDelete) {
+    for (int row = 0; row < FRAME_ROWS; ++row) {
+      const uint16_t* now = f.cells + row * FRAME_COLS;
+      uint16_t* was = shown.data() + row * FRAME_COLS;
+      int c = 0;
+      while (c < FRAME_COLS && now[c] == was[c]) ++c;
+      if (c >= FRAME_COLS - 4) continue;
+      int differing = 0;
+      for (int k = c; k < FRAME_COLS; ++k) differing += now[k] != was[k];
+      if (differing < 5) continue;
+      bool inserted =
+          std::memcmp(now + c + 1, was + c, sizeof(uint16_t) * (FRAME_COLS - 1 - c)) == 0;
+      bool deleted = !inserted && std::memcmp(now + c, was + c + 1,
+                                              sizeof(uint16_t) * (FRAME_COLS - 1 - c)) == 0;
+      if (!inserted && !deleted) continue;
+      moveTo(row, c);
+      body += inserted ? "\x1b[@" : "\x1b[P";
+      cellsSent = true;
+      if (inserted) {
+        std::memmove(was + c + 1, was + c, sizeof(uint16_t) * (FRAME_COLS - 1 - c));
+        was[c] = uint16_t(~now[c]);  // the blank opened: written below
+      } else {
+        std::memmove(was + c, was + c + 1, sizeof(uint16_t) * (FRAME_COLS - 1 - c));
+        was[FRAME_COLS - 1] = uint16_t(~now[FRAME_COLS - 1]);  // filled by the terminal: rewritten
+      }
+    }
   }
 
   auto glyphCode = [&](uint16_t cell) {
@@ -171,8 +242,9 @@ void presentFrame(PresenterState& s, const Frame& f, std::string& out) {
 
   for (int i = 0; i < CELLS; ++i) {
     const uint16_t cell = f.cells[i];
-    if (!full && cell == s.last[i] && !(blinkChanged && (cell & 0x8000))) continue;
+    if (!full && cell == shown[i] && !(blinkChanged && (cell & 0x8000))) continue;
     const int row = i / FRAME_COLS, col = i % FRAME_COLS;
+    cellsSent = true;
 
     if (termRow != row || termCol != col) {
       // A short run of unchanged cells in the current style costs less to
@@ -189,20 +261,21 @@ void presentFrame(PresenterState& s, const Frame& f, std::string& out) {
       if (rewrite) {
         for (int j = row * FRAME_COLS + termCol; j < i; ++j) {
           uint8_t code = glyphCode(f.cells[j]);
-          out.append(g.bytes[code], g.length[code]);
+          body.append(g.bytes[code], g.length[code]);
         }
+        termCol = col;
       } else {
-        appendCursorMove(out, row, col);
+        moveTo(row, col);
       }
     }
 
     const uint16_t cellStyle = styleOf[cell >> 8] & ~STYLE_INVISIBLE;
     if (cellStyle != style) {
-      appendSgr(out, cellStyle);
+      appendSgr(body, cellStyle);
       style = cellStyle;
     }
     const uint8_t code = glyphCode(cell);
-    out.append(g.bytes[code], g.length[code]);
+    body.append(g.bytes[code], g.length[code]);
 
     // After the last column the cursor either waits to wrap or has left the
     // page, depending on the terminal's width: never rely on it.
@@ -211,29 +284,24 @@ void presentFrame(PresenterState& s, const Frame& f, std::string& out) {
   }
 
   if (cursorOnPage) {
-    if (termRow != f.cursorRow || termCol != f.cursorCol) {
-      appendCursorMove(out, f.cursorRow, f.cursorCol);
-      termRow = f.cursorRow;
-      termCol = f.cursorCol;
-    }
+    if (termRow != f.cursorRow || termCol != f.cursorCol) moveTo(f.cursorRow, f.cursorCol);
     if (visible != 1) {
-      out += "\x1b[?25h";
+      body += "\x1b[?25h";
       visible = 1;
     }
   }
   const int shape = f.cursorBlock ? 2 : 4;
   if (full || s.lastCursorShape != shape) {
-    out += "\x1b[";
-    appendNumber(out, shape);
-    out += " q";
+    body += "\x1b[";
+    appendNumber(body, shape);
+    body += " q";
   }
 
-  if (out.size() == bodyStart) {
-    out.resize(start);
-  } else {
-    out += "\x1b[?2026l";
+  if (!body.empty()) {
+    if (cellsSent) out += "\x1b[?2026h";
+    out += body;
+    if (cellsSent) out += "\x1b[?2026l";
   }
-
   std::memcpy(s.last.data(), f.cells, sizeof(uint16_t) * CELLS);
   s.valid = true;
   s.sentColours = s.colours;

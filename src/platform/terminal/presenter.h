@@ -27,6 +27,9 @@ enum : int {
 
 struct PresenterState {
   int colours = TERM_COLOURS_16;
+  // The terminal inserts and deletes characters (ICH, DCH), so a row whose
+  // text moved by one cell is shifted instead of rewritten.
+  bool insertDelete = false;
   bool valid = false;  // `last` holds what the terminal shows
   std::array<uint16_t, FRAME_ROWS * FRAME_COLS> last{};
   int lastCursorRow = -1, lastCursorCol = -1;
@@ -38,8 +41,8 @@ struct PresenterState {
 };
 
 // Appends to `out` the bytes that bring the terminal from the last frame to
-// `f`, wrapped in synchronized-update mode; appends nothing when nothing
-// changed. Output is UTF-8.
+// `f`: changed cells wrapped in synchronized-update mode, a cursor that
+// only moved without it; nothing when nothing changed. Output is UTF-8.
 void presentFrame(PresenterState& s, const Frame& f, std::string& out);
 
 // Forget what the terminal shows: the next frame clears it and sends every cell.

@@ -59,6 +59,7 @@ struct Terminal {
   bool tooSmallShown = false;  // the "needs 80 x 25" line is on the terminal
   bool kitty = false;
   int mouseButtons = 2;
+  bool canInsertDelete = false;  // terminfo offers ich and dch
 };
 
 Terminal tty;
@@ -179,6 +180,9 @@ void readTerminalSize() {
     tty.cols = ws.ws_col;
   }
   tty.tooSmall = tty.rows < SCREEN_ROWS || tty.cols < SCREEN_COLS;
+  // Inserting or deleting a character shifts the whole terminal row: only
+  // when the page is exactly as wide does nothing outside it move.
+  tty.presenter.insertDelete = tty.canInsertDelete && tty.cols == SCREEN_COLS;
 }
 
 // Colours and the Backspace byte from terminfo.
@@ -188,6 +192,12 @@ void readCapabilities(BackendInfo* info) {
   if (::setupterm(nullptr, STDOUT_FILENO, &err) == 0) {
     int n = ::tigetnum("colors");
     if (n >= 0) colours = n;
+    auto has = [](const char* name) {
+      const char* cap = ::tigetstr(name);
+      return cap && cap != reinterpret_cast<char*>(-1) && cap[0];
+    };
+    tty.canInsertDelete = (has("ich") || has("ich1")) && (has("dch") || has("dch1"));
+    tty.presenter.insertDelete = tty.canInsertDelete && tty.cols == SCREEN_COLS;
     const char* kbs = ::tigetstr("kbs");
     if (kbs && kbs != reinterpret_cast<char*>(-1) && kbs[0] && !kbs[1])
       tty.decoder.backspaceByte = uint8_t(kbs[0]);

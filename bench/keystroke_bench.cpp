@@ -1,0 +1,829 @@
+// keystroke_bench [--verbose] PATH_TO_CORVANE [KEYS]: runs the editor in an
+// 80 x 25 pseudo-terminal on a 24-line plain card and measures what single
+// keys cost on the terminal path: a character typed in the middle of a line,
+// a cursor move along the line, and a window switch that redraws the whole
+// card. For each it reports the bytes written to the terminal per key, the
+// time from the key to the end of the editor's answer, and the editor's CPU
+// time per key. It reports; it does not judge. The exit status is non-zero
+// only when the editor failed to start, to answer or to leave properly.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int ROWS = 25, COLS = 80;
+constexpr int DEFAULT_KEYS = 500;
+constexpr std::string_view deviceAttributes = "\x1b[?62;c";  // a VT220-class terminal
+constexpr std::string_view altF4 = "\x1b[1;3S";
+constexpr std::string_view statusbarStart = "Esc:Menu";
+constexpr std::string_view saveQuestion = "Save changes?";
+
+// The card the editor opens: a name without a dot, 24 lines of 60
+// characters, one per row of the card area.
+constexpr const char* cardName = "bench";
+constexpr int cardLines = 24, lineLength = 60;
+
+// Keys. Alt with a digit is ESC and the digit in one write: a lone ESC is
+// held for a moment to be told from the start of a sequence.
+constexpr std::string_view keyDown = "\x1b[B";
+constexpr std::string_view keyRight = "\x1b[C";
+constexpr std::string_view keyLeft = "\x1b[D";
+constexpr std::string_view keyBackspace = "\x7f";
+constexpr std::string_view keyAlt1 =
+    "\x1b"
+    "1";
+constexpr std::string_view keyAlt2 =
+    "\x1b"
+    "2";
+
+// Where the typing happens: card line 3 (screen row 3 counting the
+// statusbar as row 0), column 20.
+constexpr int typeRow = 3, typeCol = 20;
+
+// The budgets the figures are held against.
+constexpr size_t typedBudgetBytes = 40;
+constexpr size_t cursorBudgetBytes = 8;
+constexpr size_t redrawBudgetBytes = 3072;
+constexpr double processingBudgetMs = 0.2;
+
+// Time limits for the editor to do its part; going past one is a failure.
+constexpr uint64_t startLimitUs = 5'000'000;
+constexpr uint64_t answerLimitUs = 1'000'000;  // one key's frame
+constexpr uint64_t exitLimitUs = 5'000'000;
+// The editor's answer to a key is over when its frame has closed and then
+// nothing more has come for this long.
+constexpr int quietMs = 2;
+// After start-up and between the cases: time for late output to arrive.
+constexpr int settleMs = 200;
+
+constexpr size_t NONE = size_t(-1);
+
+uint64_t nowUs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
+}
+
+enum ParseState { GROUND, ESCAPE, CONTROL_SEQUENCE };
+
+// One run of the editor: the pseudo-terminal, everything read from it, and
+// just enough of a terminal to know what the screen shows and where the
+// cursor is. The program's output uses cursor positioning, erase display,
+// SGR and UTF-8 text, framed by synchronized update; the model keeps the
+// characters and ignores renditions.
+struct Session {
+  pid_t pid = -1;
+  int master = -1;
+  uint64_t forkUs = 0;
+  std::string out;
+  size_t parsed = 0;
+  uint64_t lastReadUs = 0;  // when the last bytes came
+
+  ParseState state = GROUND;
+  std::string params;  // parameter and intermediate bytes of the sequence being read
+  uint32_t codePoint = 0;
+  int utf8Left = 0;
+  std::array<std::array<char32_t, COLS>, ROWS> cells{};
+  int row = 0, col = 0;
+
+  bool inFrame = false;
+  int frames = 0;
+  bool statusbarSeen = false;
+  size_t lastFrameEnd = NONE;   // offsets just past the sequence
+  size_t mainScreenAt = NONE;   // CSI ?1049l
+  size_t cursorShownAt = NONE;  // CSI ?25h
+  size_t mouseOffAt = NONE;     // CSI ?1003l
+
+  bool exited = false;
+  int status = 0;
+  bool eof = false;
+};
+
+void clearScreen(Session& s) {
+  for (auto& line : s.cells) line.fill(U' ');
+}
+
+bool rowStartsWith(const Session& s, int row, std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i)
+    if (s.cells[row][i] != char32_t(uint8_t(text[i]))) return false;
+  return true;
+}
+
+bool screenContains(const Session& s, std::string_view text) {
+  for (int r = 0; r < ROWS; ++r)
+    for (size_t c = 0; c + text.size() <= size_t(COLS); ++c) {
+      size_t i = 0;
+      while (i < text.size() && s.cells[r][c + i] == char32_t(uint8_t(text[i]))) ++i;
+      if (i == text.size()) return true;
+    }
+  return false;
+}
+
+void putCharacter(Session& s, char32_t c) {
+  if (s.row < ROWS && s.col < COLS) s.cells[s.row][s.col] = c;
+  ++s.col;
+}
+
+int parameter(std::string_view params, int index, int fallback) {
+  int n = 0;
+  size_t i = 0;
+  for (; i < params.size() && n < index; ++i)
+    if (params[i] == ';') ++n;
+  int value = 0;
+  bool any = false;
+  for (; i < params.size() && params[i] >= '0' && params[i] <= '9'; ++i) {
+    value = value * 10 + (params[i] - '0');
+    any = true;
+  }
+  return any && value > 0 ? value : fallback;
+}
+
+void writeToProgram(Session& s, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t w = write(s.master, bytes.data(), bytes.size());
+    if (w < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return;
+    }
+    bytes.remove_prefix(size_t(w));
+  }
+}
+
+// A whole control sequence has been read; `end` is the offset just past it.
+void controlSequence(Session& s, char final, size_t end) {
+  const std::string_view p = s.params;
+  if (final == 'c' && p.empty()) {
+    // Primary device attributes: answered, as every terminal does. The
+    // kitty keyboard query (CSI ? u) stays unanswered, like a terminal
+    // without that protocol.
+    writeToProgram(s, deviceAttributes);
+  } else if (final == 'H' && (p.empty() || p[0] != '?')) {
+    s.row = std::min(parameter(p, 0, 1), ROWS) - 1;
+    s.col = std::min(parameter(p, 1, 1), COLS) - 1;
+  } else if (final == 'J' && p == "2") {
+    clearScreen(s);
+  } else if ((final == 'A' || final == 'B' || final == 'C' || final == 'D') &&
+             (p.empty() || p[0] != '?')) {
+    int n = parameter(p, 0, 1);
+    if (final == 'A') s.row = std::max(s.row - n, 0);
+    if (final == 'B') s.row = std::min(s.row + n, ROWS - 1);
+    if (final == 'C') s.col = std::min(s.col + n, COLS - 1);
+    if (final == 'D') s.col = std::max(s.col - n, 0);
+  } else if ((final == '@' || final == 'P') && s.row < ROWS && s.col < COLS) {
+    // Insert or delete characters at the cursor: the rest of the row moves.
+    auto& row = s.cells[s.row];
+    int n = std::min(parameter(p, 0, 1), COLS - s.col);
+    if (final == '@') {
+      std::move_backward(row.begin() + s.col, row.end() - n, row.end());
+      std::fill(row.begin() + s.col, row.begin() + s.col + n, U' ');
+    } else {
+      std::move(row.begin() + s.col + n, row.end(), row.begin() + s.col);
+      std::fill(row.end() - n, row.end(), U' ');
+    }
+  } else if (p == "?2026" && final == 'h') {
+    s.inFrame = true;
+  } else if (p == "?2026" && final == 'l') {
+    // The restoring sequence also ends synchronized output, in case it was
+    // left open; only an opened frame counts as one.
+    if (!s.inFrame) return;
+    s.inFrame = false;
+    ++s.frames;
+    s.lastFrameEnd = end;
+    if (rowStartsWith(s, 0, statusbarStart)) s.statusbarSeen = true;
+  } else if (p == "?1049" && final == 'l') {
+    s.mainScreenAt = end;
+  } else if (p == "?25" && final == 'h') {
+    s.cursorShownAt = end;
+  } else if (p == "?1003" && final == 'l') {
+    s.mouseOffAt = end;
+  }
+}
+
+void feedByte(Session& s, uint8_t b, size_t end) {
+  switch (s.state) {
+    case GROUND:
+      if (s.utf8Left > 0 && (b & 0xC0) == 0x80) {
+        s.codePoint = (s.codePoint << 6) | (b & 0x3F);
+        if (--s.utf8Left == 0) putCharacter(s, s.codePoint);
+        return;
+      }
+      s.utf8Left = 0;
+      if (b == 0x1B) {
+        s.state = ESCAPE;
+      } else if (b == '\r') {
+        s.col = 0;
+      } else if (b == '\n') {
+        s.row = std::min(s.row + 1, ROWS - 1);
+      } else if (b == '\b') {
+        s.col = std::max(s.col - 1, 0);
+      } else if (b >= 0x20 && b < 0x7F) {
+        putCharacter(s, b);
+      } else if (b >= 0xC0 && b < 0xF8) {
+        s.utf8Left = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+        s.codePoint = b & (0x3F >> s.utf8Left);
+      }
+      return;
+    case ESCAPE:
+      if (b == '[') {
+        s.state = CONTROL_SEQUENCE;
+        s.params.clear();
+      } else {
+        s.state = GROUND;  // ESC = and ESC > (keypad modes) and the like
+      }
+      return;
+    case CONTROL_SEQUENCE:
+      if (b >= 0x20 && b <= 0x3F) {
+        s.params += char(b);
+      } else if (b >= 0x40 && b <= 0x7E) {
+        s.state = GROUND;
+        controlSequence(s, char(b), end);
+      } else if (b == 0x1B) {
+        s.state = ESCAPE;
+      }
+      return;
+  }
+}
+
+void reap(Session& s, int options) {
+  if (s.exited || s.pid <= 0) return;
+  int status = 0;
+  pid_t r = waitpid(s.pid, &status, options);
+  if (r == s.pid) {
+    s.exited = true;
+    s.status = status;
+  }
+}
+
+// Waits up to `timeoutMs` for output, reads all there is and takes it in.
+// Returns whether any bytes came.
+bool pump(Session& s, int timeoutMs) {
+  if (s.eof) {
+    // The terminal is closed; the process is on its way out.
+    if (!s.exited) poll(nullptr, 0, std::min(timeoutMs, 5));
+    reap(s, WNOHANG);
+    return false;
+  }
+  bool got = false;
+  pollfd fd = {s.master, POLLIN, 0};
+  int n = poll(&fd, 1, timeoutMs);
+  if (n > 0) {
+    char buf[65536];
+    for (;;) {
+      ssize_t r = read(s.master, buf, sizeof buf);
+      if (r > 0) {
+        s.lastReadUs = nowUs();
+        got = true;
+        s.out.append(buf, size_t(r));
+        for (; s.parsed < s.out.size(); ++s.parsed)
+          feedByte(s, uint8_t(s.out[s.parsed]), s.parsed + 1);
+        continue;
+      }
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0 && errno == EAGAIN) break;
+      s.eof = true;  // EIO: the program's side of the terminal is closed
+      break;
+    }
+  }
+  reap(s, WNOHANG);
+  return got;
+}
+
+template <typename Done>
+bool pumpUntil(Session& s, uint64_t deadlineUs, Done done) {
+  while (!done()) {
+    const uint64_t now = nowUs();
+    if (now >= deadlineUs || (s.exited && s.eof)) return done();
+    pump(s, int(std::min<uint64_t>((deadlineUs - now + 999) / 1000, 100)));
+  }
+  return true;
+}
+
+// Reads until nothing has come for `ms` milliseconds.
+void pumpUntilQuiet(Session& s, int ms) {
+  while (pump(s, ms)) {
+  }
+}
+
+bool startSession(Session& s, const std::string& program, const std::string& dir) {
+  winsize ws{};
+  ws.ws_row = ROWS;
+  ws.ws_col = COLS;
+  s.forkUs = nowUs();
+  s.pid = forkpty(&s.master, nullptr, nullptr, &ws);
+  if (s.pid < 0) {
+    std::perror("keystroke_bench: forkpty");
+    return false;
+  }
+  if (s.pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    setenv("TERM", "xterm-256color", 1);
+    execl(program.c_str(), program.c_str(), cardName, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  fcntl(s.master, F_SETFL, fcntl(s.master, F_GETFL) | O_NONBLOCK);
+  clearScreen(s);
+  return true;
+}
+
+void killSession(Session& s) {
+  if (s.pid > 0 && !s.exited) {
+    kill(s.pid, SIGKILL);
+    reap(s, 0);
+  }
+  if (s.master >= 0) close(s.master);
+  s.master = -1;
+}
+
+struct ExitCheck {
+  bool exited = false;
+  bool asked = false;  // "Save changes?" came and was answered No
+  int code = -1;
+  bool mainScreen = false, cursorShown = false, mouseOff = false, cooked = false;
+  bool restored() const { return mainScreen && cursorShown && mouseOff && cooked; }
+};
+
+// Sends Alt-F4, answers No when asked to save the changed card, waits for
+// the process to end and for its last bytes, and reads what the terminal
+// was left in.
+ExitCheck leave(Session& s) {
+  ExitCheck e;
+  writeToProgram(s, altF4);
+  const uint64_t deadline = nowUs() + exitLimitUs;
+  pumpUntil(s, deadline, [&] { return (s.exited && s.eof) || screenContains(s, saveQuestion); });
+  if (!s.exited && screenContains(s, saveQuestion)) {
+    e.asked = true;
+    writeToProgram(s, "n");
+    pumpUntil(s, deadline, [&] { return s.exited && s.eof; });
+  }
+  if (!s.exited) return e;
+  e.exited = true;
+  e.code = WIFEXITED(s.status) ? WEXITSTATUS(s.status) : 128 + WTERMSIG(s.status);
+  const size_t frameEnd = s.lastFrameEnd == NONE ? 0 : s.lastFrameEnd;
+  e.mainScreen = s.mainScreenAt != NONE && s.mainScreenAt > frameEnd;
+  e.cursorShown = s.cursorShownAt != NONE && s.cursorShownAt > frameEnd;
+  e.mouseOff = s.mouseOffAt != NONE && s.mouseOffAt > frameEnd;
+  // On the master side these report the termios of the program's side.
+  termios t{};
+  e.cooked = tcgetattr(s.master, &t) == 0 && (t.c_lflag & ICANON) && (t.c_lflag & ECHO);
+  return e;
+}
+
+// utime + stime from /proc/PID/stat, in clock ticks: coarse (10 ms a tick
+// on most systems), so only a long run of keys gives a figure.
+bool statTicks(pid_t pid, uint64_t& ticks) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
+  FILE* f = std::fopen(path, "r");
+  if (!f) return false;
+  char line[1024];
+  size_t n = std::fread(line, 1, sizeof line - 1, f);
+  std::fclose(f);
+  line[n] = 0;
+  // The command name in parentheses may hold spaces; fields count from
+  // after its closing parenthesis, which is field 2. utime and stime are
+  // fields 14 and 15.
+  const char* p = std::strrchr(line, ')');
+  if (!p) return false;
+  unsigned long long utime = 0, stime = 0;
+  if (std::sscanf(p + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime,
+                  &stime) != 2)
+    return false;
+  ticks = utime + stime;
+  return true;
+}
+
+// Time on a CPU in nanoseconds from /proc/PID/schedstat (the first field),
+// exact to the scheduler's clock; not every kernel has it.
+bool runNs(pid_t pid, uint64_t& ns) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/schedstat", int(pid));
+  FILE* f = std::fopen(path, "r");
+  if (!f) return false;
+  unsigned long long v = 0;
+  bool ok = std::fscanf(f, "%llu", &v) == 1;
+  std::fclose(f);
+  ns = v;
+  return ok;
+}
+
+// One key's answer: the bytes the editor wrote for it and how long it took.
+struct KeyResult {
+  size_t begin = 0, end = 0;  // offsets in Session::out
+  double latencyMs = 0;
+  bool haveCpu = false;  // schedstat could be read
+  uint64_t cpuNs = 0;
+  size_t bytes() const { return end - begin; }
+};
+
+// Sends one key and takes in the editor's answer. The answer is over when
+// bytes have come, no synchronized-update frame (CSI ?2026h ... CSI ?2026l)
+// is open, and nothing more has come for `quietMs` (a cursor that only
+// moved comes without a frame); the latency runs from just before the
+// write to the arrival of the answer's last bytes, so the quiet wait is
+// not part of it. False when no answer came within the limit.
+bool sendKey(Session& s, std::string_view key, KeyResult& r) {
+  uint64_t ns0 = 0, ns1 = 0;
+  const bool haveNs = runNs(s.pid, ns0);
+  r.begin = s.out.size();
+  const uint64_t t0 = nowUs();
+  writeToProgram(s, key);
+  if (!pumpUntil(s, t0 + answerLimitUs, [&] { return s.out.size() > r.begin && !s.inFrame; }))
+    return false;
+  pumpUntilQuiet(s, quietMs);
+  r.end = s.out.size();
+  r.latencyMs = double(s.lastReadUs - t0) / 1000.0;
+  r.haveCpu = haveNs && runNs(s.pid, ns1);
+  r.cpuNs = r.haveCpu ? ns1 - ns0 : 0;
+  return true;
+}
+
+// Keys that put the editor where a case starts; their answers are not
+// measured.
+bool sendKeys(Session& s, std::string_view key, int times) {
+  KeyResult ignored;
+  for (int i = 0; i < times; ++i)
+    if (!sendKey(s, key, ignored)) return false;
+  return true;
+}
+
+// One measured case: `keys` sent in turn, each checked against what the
+// screen must show after it.
+struct Case {
+  const char* name = "";
+  size_t budgetBytes = 0;
+  std::vector<KeyResult> results;
+  double statCpuMsPerKey = -1;  // over the whole run, every key of it
+  double runCpuMsPerKey = -1;   // schedstat, over the whole run
+  int wrongScreens = 0;
+  int runKeys = 0;            // keys sent in the run, measured or not
+  std::string typicalAnswer;  // the bytes of one answer of the median size
+};
+
+Case makeCase(const char* name, size_t budgetBytes) {
+  Case c;
+  c.name = name;
+  c.budgetBytes = budgetBytes;
+  return c;
+}
+
+double percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  size_t i = size_t(p * double(v.size()) + 0.999999);
+  return v[std::min(std::max<size_t>(i, 1), v.size()) - 1];
+}
+
+// Runs `rounds` rounds of `keys`; the answers of the keys marked measured
+// go into the case. `check` says, after each key, whether the screen shows
+// what it must.
+template <typename Check>
+bool runCase(Session& s, Case& c, int rounds, std::initializer_list<std::string_view> keys,
+             std::initializer_list<bool> measured, Check check) {
+  uint64_t ticks0 = 0, ticks1 = 0, ns0 = 0, ns1 = 0;
+  const bool haveTicks = statTicks(s.pid, ticks0);
+  const bool haveNs = runNs(s.pid, ns0);
+  for (int round = 0; round < rounds; ++round) {
+    auto m = measured.begin();
+    int index = 0;
+    for (std::string_view key : keys) {
+      KeyResult r;
+      if (!sendKey(s, key, r)) {
+        std::fprintf(stderr, "keystroke_bench: %s: no frame within %llu ms of a key\n", c.name,
+                     (unsigned long long)(answerLimitUs / 1000));
+        return false;
+      }
+      ++c.runKeys;
+      if (*m++) c.results.push_back(r);
+      if (!check(index++)) ++c.wrongScreens;
+    }
+  }
+  const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+  if (haveTicks && statTicks(s.pid, ticks1))
+    c.statCpuMsPerKey = double(ticks1 - ticks0) * 1000.0 / double(ticksPerSecond) / c.runKeys;
+  if (haveNs && runNs(s.pid, ns1)) c.runCpuMsPerKey = double(ns1 - ns0) / 1e6 / c.runKeys;
+  pumpUntilQuiet(s, settleMs);
+  return true;
+}
+
+// What one answer is made of, by kind of sequence.
+struct Breakdown {
+  size_t sync = 0, cursorMove = 0, sgr = 0, cursorState = 0, otherControl = 0, text = 0;
+  int textCells = 0, moves = 0, sgrs = 0;
+};
+
+Breakdown breakDown(std::string_view bytes) {
+  Breakdown b;
+  for (size_t i = 0; i < bytes.size();) {
+    if (bytes[i] != '\x1b') {
+      ++b.text;
+      if ((uint8_t(bytes[i]) & 0xC0) != 0x80) ++b.textCells;
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    if (j < bytes.size() && bytes[j] == '[') {
+      ++j;
+      while (j < bytes.size() && !(bytes[j] >= 0x40 && bytes[j] <= 0x7E)) ++j;
+      if (j < bytes.size()) ++j;
+    } else if (j < bytes.size()) {
+      ++j;
+    }
+    std::string_view seq = bytes.substr(i, j - i);
+    const char final = seq.back();
+    if (seq.starts_with("\x1b[?2026")) {
+      b.sync += seq.size();
+    } else if (final == 'H') {
+      b.cursorMove += seq.size();
+      ++b.moves;
+    } else if (final == 'm') {
+      b.sgr += seq.size();
+      ++b.sgrs;
+    } else if (seq.starts_with("\x1b[?25") || seq.ends_with(" q")) {
+      b.cursorState += seq.size();
+    } else {
+      b.otherControl += seq.size();
+    }
+    i = j;
+  }
+  return b;
+}
+
+std::string escaped(std::string_view bytes) {
+  std::string t;
+  for (char ch : bytes) {
+    const uint8_t u = uint8_t(ch);
+    if (u == 0x1B) {
+      t += "\\e";
+    } else if (u == '\\') {
+      t += "\\\\";
+    } else if (u >= 0x20 && u < 0x7F) {
+      t += ch;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", u);
+      t += hex;
+    }
+  }
+  return t;
+}
+
+const char* verdict(bool pass) { return pass ? "PASS" : "OVER"; }
+
+// A figure in milliseconds, or "-" when it could not be measured.
+std::string millis(double ms) {
+  if (ms < 0) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", ms);
+  return text;
+}
+
+struct Summary {
+  size_t medianBytes = 0, maxBytes = 0;
+  double medianMs = 0, p99Ms = 0, maxMs = 0, medianCpuMs = -1;
+  size_t typical = 0;  // index of an answer of the median size
+};
+
+Summary summarise(const Case& c) {
+  Summary m;
+  std::vector<size_t> bytes;
+  std::vector<double> ms, cpu;
+  for (const KeyResult& r : c.results) {
+    bytes.push_back(r.bytes());
+    ms.push_back(r.latencyMs);
+    if (r.haveCpu) cpu.push_back(double(r.cpuNs) / 1e6);
+  }
+  std::vector<size_t> sorted = bytes;
+  std::sort(sorted.begin(), sorted.end());
+  m.medianBytes = sorted[(sorted.size() - 1) / 2];
+  m.maxBytes = sorted.back();
+  m.medianMs = percentile(ms, 0.5);
+  m.p99Ms = percentile(ms, 0.99);
+  m.maxMs = *std::max_element(ms.begin(), ms.end());
+  if (cpu.size() == c.results.size()) m.medianCpuMs = percentile(cpu, 0.5);
+  m.typical = size_t(std::find(bytes.begin(), bytes.end(), m.medianBytes) - bytes.begin());
+  return m;
+}
+
+bool writeCardFile(const std::string& dir, std::string& contents) {
+  for (int i = 1; i <= cardLines; ++i) {
+    char line[lineLength + 1];
+    std::snprintf(line, sizeof line, "Line %02d: the quick brown fox jumps over the lazy dog 0123",
+                  i);
+    std::string text = line;
+    text.resize(lineLength, '.');
+    contents += text;
+    contents += '\n';
+  }
+  const std::string path = dir + "/" + cardName;
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) return false;
+  bool ok = std::fwrite(contents.data(), 1, contents.size(), f) == contents.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+std::string readFile(const std::string& path) {
+  std::string t;
+  FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return t;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) t.append(buf, n);
+  std::fclose(f);
+  return t;
+}
+
+// The whole run: start, the three cases, leave. False (after saying why)
+// when the editor failed.
+bool run(const std::string& program, const std::string& dir, int keys, std::vector<Case>& cases,
+         ExitCheck& exit) {
+  Session s;
+  if (!startSession(s, program, dir)) return false;
+  if (!pumpUntil(s, s.forkUs + startLimitUs,
+                 [&] { return s.statusbarSeen && rowStartsWith(s, 1, "Line 01"); })) {
+    std::fprintf(stderr,
+                 "keystroke_bench: no statusbar and card within %llu s (%zu bytes, %d frames%s)\n",
+                 (unsigned long long)(startLimitUs / 1000000), s.out.size(), s.frames,
+                 s.exited ? ", program ended" : "");
+    killSession(s);
+    return false;
+  }
+  pumpUntilQuiet(s, settleMs);
+
+  auto at = [&](int row, int col) { return s.row == row && s.col == col; };
+  // Onto line 3, column 20, and one character typed and taken back so that
+  // the card's changed mark is already showing when measuring starts.
+  bool ok = sendKeys(s, keyDown, typeRow - 1) && sendKeys(s, keyRight, typeCol) &&
+            sendKeys(s, "x", 1) && sendKeys(s, keyBackspace, 1);
+  if (!ok || !at(typeRow, typeCol)) {
+    std::fprintf(stderr, "keystroke_bench: could not put the cursor on row %d column %d (%s)\n",
+                 typeRow, typeCol, ok ? "it is elsewhere" : "no answer");
+    killSession(s);
+    return false;
+  }
+  pumpUntilQuiet(s, settleMs);
+
+  // A typed character pushes the rest of the line right; Backspace takes
+  // it out again, so every 'x' lands in the same line.
+  const std::u32string lineText(s.cells[typeRow].begin(), s.cells[typeRow].end());
+  cases.push_back(makeCase("typed 'x' mid-line", typedBudgetBytes));
+  ok = runCase(s, cases.back(), keys, {"x", keyBackspace}, {true, false}, [&](int index) {
+    if (index == 1)
+      return at(typeRow, typeCol) &&
+             std::u32string(s.cells[typeRow].begin(), s.cells[typeRow].end()) == lineText;
+    return at(typeRow, typeCol + 1) && s.cells[typeRow][typeCol] == U'x' &&
+           s.cells[typeRow][typeCol + 1] == lineText[typeCol];
+  });
+  // Right and left in turn along the same line.
+  if (ok) {
+    cases.push_back(makeCase("cursor move in card", cursorBudgetBytes));
+    ok = runCase(s, cases.back(), (keys + 1) / 2, {keyRight, keyLeft}, {true, true},
+                 [&](int index) { return at(typeRow, typeCol + (index == 0 ? 1 : 0)); });
+  }
+  // Window 2 is empty, window 1 holds the card: each switch redraws the
+  // whole card area.
+  if (ok) {
+    cases.push_back(makeCase("window switch redraw", redrawBudgetBytes));
+    ok = runCase(s, cases.back(), (keys + 1) / 2, {keyAlt2, keyAlt1}, {true, true}, [&](int index) {
+      if (index == 0) return rowStartsWith(s, 2, "          ") && at(1, 0);
+      return rowStartsWith(s, 2, "Line 02") && at(typeRow, typeCol);
+    });
+  }
+  if (!ok) {
+    killSession(s);
+    return false;
+  }
+
+  for (Case& c : cases) {
+    const KeyResult& r = c.results[summarise(c).typical];
+    c.typicalAnswer = s.out.substr(r.begin, r.bytes());
+  }
+
+  exit = leave(s);
+  killSession(s);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool verbose = false;
+  std::vector<const char*> args;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--verbose") == 0)
+      verbose = true;
+    else
+      args.push_back(argv[i]);
+  }
+  if (args.empty() || args.size() > 2) {
+    std::fprintf(stderr, "usage: keystroke_bench [--verbose] PATH_TO_CORVANE [KEYS]\n");
+    return 2;
+  }
+  char* resolved = realpath(args[0], nullptr);
+  if (!resolved || access(resolved, X_OK) != 0) {
+    std::fprintf(stderr, "keystroke_bench: %s is not an executable\n", args[0]);
+    return 2;
+  }
+  const std::string program = resolved;
+  free(resolved);
+  const int keys = args.size() == 2 ? std::max(2, std::atoi(args[1])) : DEFAULT_KEYS;
+
+  char scratch[] = "/tmp/corvane-kbench-XXXXXX";
+  if (!mkdtemp(scratch)) {
+    std::perror("keystroke_bench: mkdtemp");
+    return 2;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  std::string card;
+  if (!writeCardFile(scratch, card)) {
+    std::perror("keystroke_bench: writing the card");
+    return 2;
+  }
+
+  std::printf(
+      "keystroke_bench: %s %s (%d lines of %d), %d keys a case in %dx%d, "
+      "TERM=xterm-256color\n",
+      program.c_str(), cardName, cardLines, lineLength, keys, COLS, ROWS);
+  std::vector<Case> cases;
+  ExitCheck e;
+  const bool ran = run(program, scratch, keys, cases, e);
+  const bool cardKept = readFile(std::string(scratch) + "/" + cardName) == card;
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch, ignored);
+  if (!ran) {
+    std::printf("keystroke_bench: the editor failed\n");
+    return 1;
+  }
+
+  std::printf("%-22s %17s %20s %18s\n", "", "bytes/key", "latency ms", "CPU ms/key");
+  std::printf("%-22s %8s %8s %6s %6s %6s %6s %6s %6s\n", "case", "median", "max", "median", "p99",
+              "max", "stat", "run", "median");
+  for (const Case& c : cases) {
+    const Summary m = summarise(c);
+    std::printf("%-22s %8zu %8zu %6.3f %6.3f %6.3f %6s %6s %6s\n", c.name, m.medianBytes,
+                m.maxBytes, m.medianMs, m.p99Ms, m.maxMs, millis(c.statCpuMsPerKey).c_str(),
+                millis(c.runCpuMsPerKey).c_str(), millis(m.medianCpuMs).c_str());
+  }
+  std::printf(
+      "(%d keys a case; the typing run sends %d, each 'x' followed by an unmeasured\n"
+      " Backspace. Latency: key written to last byte of its frame. CPU: 'stat' is\n"
+      " utime+stime and 'run' the schedstat run time, over the whole run per key sent;\n"
+      " 'median' is schedstat per measured key, which a loaded machine can shift\n"
+      " between neighbouring keys)\n",
+      int(cases[0].results.size()), cases[0].runKeys);
+  std::printf("what one answer of the median size is made of (bytes):\n");
+  for (const Case& c : cases) {
+    const Breakdown b = breakDown(c.typicalAnswer);
+    std::printf("%-22s %4zu = sync %zu, cursor moves %zu (%d), SGR %zu (%d), text %zu (%d cells)",
+                c.name, c.typicalAnswer.size(), b.sync, b.cursorMove, b.moves, b.sgr, b.sgrs,
+                b.text, b.textCells);
+    if (b.cursorState) std::printf(", cursor state %zu", b.cursorState);
+    if (b.otherControl) std::printf(", other %zu", b.otherControl);
+    std::printf("\n");
+    if (verbose) std::printf("  %s\n", escaped(c.typicalAnswer).c_str());
+  }
+  for (const Case& c : cases)
+    if (c.wrongScreens)
+      std::printf("warning: %s: %d screens not as expected after a key\n", c.name, c.wrongScreens);
+
+  std::printf(
+      "budget: typed character <= %zu bytes, cursor move <= %zu bytes, full redraw <= "
+      "%zu bytes, processing < %.1f ms a key\n",
+      typedBudgetBytes, cursorBudgetBytes, redrawBudgetBytes, processingBudgetMs);
+  for (const Case& c : cases) {
+    const Summary m = summarise(c);
+    // The larger of the two whole-run figures: ticks are coarse, and not
+    // every kernel keeps schedstat.
+    const double cpu = std::max(c.runCpuMsPerKey, c.statCpuMsPerKey);
+    std::printf("%-22s bytes: %s (max %zu)  processing: %s (%s ms CPU a key)\n", c.name,
+                verdict(m.maxBytes <= c.budgetBytes), m.maxBytes,
+                cpu < 0 ? "unknown" : verdict(cpu < processingBudgetMs), millis(cpu).c_str());
+  }
+
+  if (!e.exited) {
+    std::fprintf(stderr, "keystroke_bench: still running %llu s after Alt-F4\n",
+                 (unsigned long long)(exitLimitUs / 1000000));
+    return 1;
+  }
+  std::printf("exit: code %d%s, terminal %s, card file %s\n", e.code,
+              e.asked ? " after \"Save changes?\" answered No" : "",
+              e.restored() ? "restored" : "NOT restored", cardKept ? "unchanged" : "CHANGED");
+  return e.code == 0 && e.restored() ? 0 : 1;
+}
