@@ -410,3 +410,18 @@ void rereadCard() {
   setCursor(w.cursorRow, w.cursorCol);
   updateStatusbar(STATUS_ALL);
 }
+
+void saveAllCards() {
+  for (int i = 0; i < WINDOW_COUNT; ++i) {
+    const CardWindow& w = windows[i];
+    if (!w.inUse || !w.modified) continue;
+    if (!w.fileName[0]) {
+      showMessage(MESSAGE_WAIT, 73, "");
+      afterFileMessage();
+      if (i != currentWindow) switchWindow(i);
+      break;
+    }
+    if (!writeCard(i)) break;
+  }
+  updateStatusbar(STATUS_CHANGED);
+}

@@ -74,3 +74,8 @@ std::string cardFilePath(int window);
 int writeCard(int window);
 // Reads the current window's card again from its file.
 void rereadCard();
+
+// Saves every window with changes in turn; a window without a file name
+// stops the run with message 73 and becomes current, and a failed save
+// stops it. The statusbar's changed mark follows.
+void saveAllCards();

@@ -44,7 +44,9 @@ int lineLength(const uint8_t* line) {
 int writeLine(int row, const uint8_t* line, uint16_t& attr, bool skipPlainSpaces) {
   uint16_t normal = colour(COLOUR_NORMAL_TEXT);
   int col = 0;
-  for (int i = 0; i < MAX_LINE_BYTES && line[i] && col < SCREEN_COLS; ++i) {
+  // The whole line is read, so that a link ending after the 80th cell
+  // still ends its colour; cells past the row are not written.
+  for (int i = 0; i < MAX_LINE_BYTES && line[i]; ++i) {
     uint8_t c = line[i];
     if (isLinkStart(c)) {
       attr = linkColour(c);
@@ -52,11 +54,12 @@ int writeLine(int row, const uint8_t* line, uint16_t& attr, bool skipPlainSpaces
       attr = normal;
       i += 2;
     } else {
-      if (!(skipPlainSpaces && c == ' ' && attr == normal)) putCell(row, col, c, attr);
+      if (col < SCREEN_COLS && !(skipPlainSpaces && c == ' ' && attr == normal))
+        putCell(row, col, c, attr);
       ++col;
     }
   }
-  return col;
+  return col < SCREEN_COLS ? col : SCREEN_COLS;
 }
 
 void drawLinesFrom(int firstRow, int lastRow) {

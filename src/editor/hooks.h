@@ -9,6 +9,8 @@ struct EditorHooks {
   int (*openHelpFile)() = nullptr;
   // Closes the help file (and anything else held open) at exit.
   void (*closeFiles)() = nullptr;
+  // The rooms' own state back to its start (before a run).
+  void (*resetRooms)() = nullptr;
   // Configuration file: read at start-up.
   void (*readConfiguration)() = nullptr;
   // Project file: >0 when NAME.PRJ was read and the project loaded.
@@ -21,6 +23,10 @@ struct EditorHooks {
   void (*writeProjectList)() = nullptr;
   // Paragraph formatter: reformats the paragraph from a line (AutoReformat).
   void (*reformatParagraph)(int line) = nullptr;
+  // Menus: a run of the pull-down menus (0-8 a main menu, -1 the bar
+  // alone, -2 the menu used last); the keyname box of Alt-K.
+  void (*runMenu)(int menu) = nullptr;
+  void (*keynameBox)() = nullptr;
   // File picker: a chosen name into the buffer; 0 when nothing was chosen.
   int (*pickFile)(char* buffer) = nullptr;
 };

@@ -127,7 +127,10 @@ void finishEdit(int oldRow, bool reformat) {
   if (w.cursorCol > LAST_COLUMN) w.cursorCol = LAST_COLUMN;
   if (w.cursorCol < 0) w.cursorCol = 0;
   placeCursor();
-  if (w.cursorRow != oldRow) updateStatusbar(STATUS_LINE);
+  // The line can change under a cursor that keeps its row (a scroll), so
+  // the field is drawn after every change; it costs two cells.
+  (void)oldRow;
+  updateStatusbar(STATUS_LINE);
 }
 
 // The cursor goes down one line; on the last edit row the view scrolls up
@@ -328,6 +331,24 @@ void cursorToEndOfLineAbove(int lineIndex) {
   w.cursorCol = int16_t(col > LAST_COLUMN ? LAST_COLUMN : col);
 }
 
+// Whether removing n bytes at `index` would leave two linkwords side by
+// side: every link must be followed by a visible character before the
+// next one starts, or columns and bytes no longer match.
+bool wouldGlueLinks(const uint8_t* line, int index, int n) {
+  if (index <= 0) return false;
+  Span before = linkSpanAt(line, index - 1);
+  return before.start >= 0 && before.end == index - 1 && isLinkStart(line[index + n]);
+}
+
+// Whether joining `next` onto the end of `text` would put two linkwords
+// side by side.
+bool joinWouldGlueLinks(const uint8_t* text, const uint8_t* next) {
+  int len = lengthOf(text);
+  if (len == 0 || !isLinkStart(next[0])) return false;
+  Span last = linkSpanAt(text, len - 1);
+  return last.start >= 0 && last.end == len - 1;
+}
+
 // Whether the cursor is in a linkword of one character.
 bool onSingleCharacterLinkword() { return current().linkAtCursor && linkwordLength() == 1; }
 
@@ -420,7 +441,7 @@ int pullUpNextLine(int line, int row, int redraw) {
   int room = w.rightMargin - lastColumn(text) - wrapMode;
   if (room > MAX_LINE_BYTES - len) room = MAX_LINE_BYTES - len;
   if (room > MAX_VISIBLE - visibleCount(text)) room = MAX_VISIBLE - visibleCount(text);
-  if (room <= 0) return 0;
+  if (room <= 0 || joinWouldGlueLinks(text, next)) return 0;
   int nextLen = lengthOf(next);
   if (nextLen <= room) {
     std::memcpy(text + len, next, size_t(nextLen));
@@ -576,6 +597,12 @@ void backspace() {
   }
   int index = w.cursorIndex;
   if (index < lengthOf(line)) {
+    if (wouldGlueLinks(line, index, 1)) {
+      w.cursorCol = col;
+      syncCursorIndex(currentWindow);
+      beep();
+      return;
+    }
     removeBytes(line, index, 1);
     shiftRow(w.cursorRow, col, SHIFT_ROW_LEFT, 1, normalColour());
     markChanged();
@@ -594,7 +621,14 @@ void deleteChar() {
   uint8_t* line = lineAt(lineIndex);
   int len = lengthOf(line);
   if (w.cursorIndex < len) {
-    shiftRow(w.cursorRow, w.cursorCol + 1, SHIFT_ROW_LEFT, 1, normalColour());
+    if (wouldGlueLinks(line, w.cursorIndex, 1)) {
+      beep();
+      return;
+    }
+    if (w.cursorCol < LAST_COLUMN)
+      shiftRow(w.cursorRow, w.cursorCol + 1, SHIFT_ROW_LEFT, 1, normalColour());
+    else
+      fillCells(w.cursorRow, LAST_COLUMN, 1, normalColour());
     removeBytes(line, w.cursorIndex, 1);
   } else if (!hasTextBelow(lineIndex)) {
     beep();
@@ -633,6 +667,10 @@ void deleteWordRight() {
   }
   for (int i = p; i < end; ++i)
     if (isLinkStart(line[i]) || line[i] == LINK_END) return cannotDeleteLinkword();
+  if (wouldGlueLinks(line, p, end - p)) {
+    beep();
+    return;
+  }
   removeBytes(line, p, end - p);
   drawCardLine(w.cursorRow, lineIndex);
   markChanged();
@@ -660,6 +698,10 @@ void deleteWordLeft() {
   int start = i + 1;
   if (start >= p) return;
   int removed = p - start;
+  if (wouldGlueLinks(line, start, removed)) {
+    beep();
+    return;
+  }
   removeBytes(line, start, removed);
   drawCardLine(w.cursorRow, lineIndex);
   w.cursorCol = int16_t(w.cursorCol - removed);

@@ -29,6 +29,13 @@ int editorHelpTopic() {
   }
 }
 
+// The menus, and the card drawn again where they covered it.
+void openMenu(int menu) {
+  if (!editorHooks.runMenu) return;
+  editorHooks.runMenu(menu);
+  placeCursor();
+}
+
 void toWindow(int window) {
   if (window != currentWindow) switchWindow(window);
 }
@@ -40,23 +47,6 @@ void nextLinkwordAndLine() {
 
 void saveCard() {
   if (writeCard(currentWindow)) updateStatusbar(STATUS_CHANGED);
-}
-
-// Saves every window with changes in turn; a window without a file name
-// stops the run and becomes current so the writer can name it.
-void saveAll() {
-  for (int i = 0; i < WINDOW_COUNT; ++i) {
-    const CardWindow& w = windows[i];
-    if (!w.inUse || !w.modified) continue;
-    if (!w.fileName[0]) {
-      showMessage(MESSAGE_WAIT, 73, "");
-      if (stopMacro()) updateStatusbar(STATUS_MACRO);
-      if (i != currentWindow) switchWindow(i);
-      break;
-    }
-    if (!writeCard(i)) break;
-  }
-  updateStatusbar(STATUS_CHANGED);
 }
 
 // Ins without Shift puts one space at the cursor, in overwrite mode too.
@@ -157,16 +147,16 @@ struct KeyBinding {
 // Ctrl-Backspace, Ctrl-[ and Ctrl-] where only their plain forms arrive.
 const KeyBinding keyTable[] = {
     // Menus.
-    {KEY_ESC, ANY, nullptr},
-    {0x2100, ANY, nullptr},  // Alt-F
-    {0x1200, ANY, nullptr},  // Alt-E
-    {0x2600, ANY, nullptr},  // Alt-L
-    {0x1100, ANY, nullptr},  // Alt-W
-    {0x1F00, ANY, nullptr},  // Alt-S
-    {0x1900, ANY, nullptr},  // Alt-P
-    {0x1400, ANY, nullptr},  // Alt-T
-    {0x1800, ANY, nullptr},  // Alt-O
-    {0x2300, ANY, nullptr},  // Alt-H
+    {KEY_ESC, ANY, [] { openMenu(-2); }},
+    {0x2100, ANY, [] { openMenu(0); }},  // Alt-F
+    {0x1200, ANY, [] { openMenu(1); }},  // Alt-E
+    {0x2600, ANY, [] { openMenu(2); }},  // Alt-L
+    {0x1100, ANY, [] { openMenu(3); }},  // Alt-W
+    {0x1F00, ANY, [] { openMenu(4); }},  // Alt-S
+    {0x1900, ANY, [] { openMenu(5); }},  // Alt-P
+    {0x1400, ANY, [] { openMenu(6); }},  // Alt-T
+    {0x1800, ANY, [] { openMenu(7); }},  // Alt-O
+    {0x2300, ANY, [] { openMenu(8); }},  // Alt-H
 
     // Editing.
     {KEY_ENTER, ANY, splitLine},
@@ -267,7 +257,7 @@ const KeyBinding keyTable[] = {
     {KEY_F1, ANY, [] { showHelpTopic(editorHelpTopic()); }},
     {KEY_ALT_F1, ANY, [] { showHelpTopic(-1); }},
     {KEY_F2, ANY, saveCard},
-    {0x5500, ANY, saveAll},  // Shift-F2
+    {0x5500, ANY, saveAllCards},  // Shift-F2
 
     // Blocks.
     {0x3D00, ANY, nullptr},  // F3
@@ -304,15 +294,18 @@ const KeyBinding keyTable[] = {
 
     // Tools.
     {0x2200, ANY, pictureOrCommand},  // Alt-G
-    {0x2500, ANY, nullptr},           // Alt-K: keyname
-    {0x1E00, ANY, nullptr},           // Alt-A: ASCII table
-    {0x3000, ANY, nullptr},           // Alt-B: BoxDraw
-    {0x2E00, ANY, nullptr},           // Alt-C: Check Card
-    {0x1300, ANY, nullptr},           // Alt-R: Ruler
-    {0x2F00, ANY, nullptr},           // Alt-V: FileView
-    {KEY_ALT_M, ANY, nullptr},        // macros
-    {0x6900, ANY, needsCard},         // Alt-F2: print
-    {0x6A00, ANY, nullptr},           // Alt-F3: Add to List
+    {0x2500, ANY,
+     [] {
+       if (editorHooks.keynameBox) editorHooks.keynameBox();
+     }},                        // Alt-K
+    {0x1E00, ANY, nullptr},     // Alt-A: ASCII table
+    {0x3000, ANY, nullptr},     // Alt-B: BoxDraw
+    {0x2E00, ANY, nullptr},     // Alt-C: Check Card
+    {0x1300, ANY, nullptr},     // Alt-R: Ruler
+    {0x2F00, ANY, nullptr},     // Alt-V: FileView
+    {KEY_ALT_M, ANY, nullptr},  // macros
+    {0x6900, ANY, needsCard},   // Alt-F2: print
+    {0x6A00, ANY, nullptr},     // Alt-F3: Add to List
     {KEY_ALT_F4, ANY, exitProgram},
     {0x3002, ANY, blinkOff},  // Ctrl-B
     {0x2C00, ANY, nullptr},   // Alt-Z

@@ -116,6 +116,12 @@ int stayingBoxOpen() { return staying.open ? 1 : 0; }
 
 void resetMessageState() { staying = StayingBox{}; }
 
+namespace {
+
+void showLines(int mode, const std::vector<std::string>& lines);
+
+}  // namespace
+
 void showMessage(int mode, int m, const char* argument) {
   kitMouseVisible(0);
   if (staying.open) {
@@ -125,6 +131,22 @@ void showMessage(int mode, int m, const char* argument) {
   }
   std::vector<std::string> lines = messageLines(m, argument);
   if (lines.empty()) return;
+  showLines(mode, lines);
+}
+
+void showText(int mode, const char* text) {
+  kitMouseVisible(0);
+  if (staying.open) {
+    staying.saved.restore();
+    staying.open = false;
+    if (mode == MESSAGE_STAYING) return;
+  }
+  showLines(mode, {std::string(text).substr(0, SCREEN_COLS - 20)});
+}
+
+namespace {
+
+void showLines(int mode, const std::vector<std::string>& lines) {
   int extra = int(lines.size()) - 1;
   int top = BOX_TOP, bottom = BOX_BOTTOM + extra, left = BOX_LEFT, right = BOX_RIGHT;
   if (mode == MESSAGE_BRIEF && extra == 0) {
@@ -165,6 +187,8 @@ void showMessage(int mode, int m, const char* argument) {
   kitMouseVisible(0);
   saved.restore();
 }
+
+}  // namespace
 
 void drawButton(int row, int col, const char* text, uint16_t colourWord, uint16_t hotColour) {
   putCell(row, col, '<', colourWord);

@@ -14,6 +14,8 @@ enum : int {
 };
 
 void showMessage(int mode, int message, const char* argument);
+// A line of text of the program's own, shown in a box like a message.
+void showText(int mode, const char* text);
 // 1 Yes, -1 No, 0 Cancel or Esc.
 int askYesNo(int message, const char* argument, int helpTopic);
 void drawButton(int row, int col, const char* text, uint16_t colour, uint16_t hotColour);

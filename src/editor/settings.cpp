@@ -13,6 +13,8 @@ int printHeader, printFooter, printLinesPerPage, printDelaySeconds, jumpWithoutP
 int fileViewHandle, helpHandle;
 Rect helpWindow;
 int criticalErrorFlag;
+int slideAmount, listWindow, printAllCards, fileViewCommand, fileViewTabExpansion;
+char findText[41], replaceText[41], printFileName[13];
 int anyDirectoryMode;
 
 void setStartupDefaults() {
@@ -24,6 +26,11 @@ void setStartupDefaults() {
   includeExtension = bracketLinkwords = printLeftMargin = printTopMargin = 0;
   printHeader = printFooter = printLinesPerPage = printDelaySeconds = jumpWithoutPrompt = 0;
   criticalErrorFlag = anyDirectoryMode = 0;
+  slideAmount = listWindow = printAllCards = fileViewTabExpansion = 0;
+  fileViewCommand = -1;
+  std::memset(findText, 0, sizeof findText);
+  std::memset(replaceText, 0, sizeof replaceText);
+  std::memset(printFileName, 0, sizeof printFileName);
 
   lastCardNumber = -1;
   tabWidth = 5;

@@ -44,6 +44,16 @@ extern int printLinesPerPage;
 extern int printDelaySeconds;
 extern int jumpWithoutPrompt;
 
+// Menu settings.
+extern int slideAmount;       // 0-78: columns Slide Text moves a block
+extern int listWindow;        // 1-4: the window Add to List works in; 0 unset
+extern char findText[41];     // up to 40 characters
+extern char replaceText[41];  // up to 40 characters
+extern int printAllCards;     // 1 all cards, 0 the current one
+extern char printFileName[13];
+extern int fileViewCommand;       // -1 none, 0 Open, 1 Search, 2 tabs changed, 3 Close, 4 Return
+extern int fileViewTabExpansion;  // 0-9
+
 // Files held open.
 extern int fileViewHandle;  // -1: none
 extern int helpHandle;      // -1: none

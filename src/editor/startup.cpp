@@ -122,6 +122,7 @@ void resetProgramState() {
   resetGraphicsKitState();
   resetMessageState();
   resetMessageLines();
+  if (editorHooks.resetRooms) editorHooks.resetRooms();
   resetProjectState();
   resetBlockMark();
   markKind = blockAction = 0;
@@ -148,8 +149,10 @@ int corvaneMain(int argc, char** argv) {
   kitMouseSetPage(0);
 
   // 5. Configuration.
-  configurationDefaults();
-  if (editorHooks.readConfiguration) editorHooks.readConfiguration();
+  if (editorHooks.readConfiguration)
+    editorHooks.readConfiguration();
+  else
+    configurationDefaults();
   // The windows start cleared with the edit rows and margins now in force.
   for (int w = 0; w < WINDOW_COUNT; ++w) clearWindow(w, 1);
 

@@ -1,11 +1,20 @@
 #include "ui/rooms.h"
 
 #include "editor/hooks.h"
+#include "ui/configuration.h"
 #include "ui/help_viewer.h"
+#include "ui/menus.h"
 
 void registerRooms() {
   editorHooks = EditorHooks{};
   editorHooks.showHelp = showHelp;
   editorHooks.openHelpFile = openHelpFile;
   editorHooks.closeFiles = closeHelpFile;
+  editorHooks.runMenu = [](int menu) { runMenu(menu == -2 ? lastMenu : menu); };
+  editorHooks.keynameBox = keynameBox;
+  editorHooks.readConfiguration = readConfiguration;
+  editorHooks.resetRooms = [] {
+    resetConfigurationState();
+    resetMenuState();
+  };
 }

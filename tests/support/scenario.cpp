@@ -54,6 +54,8 @@ void ScenarioTest::SetUp() {
   dir = std::filesystem::temp_directory_path() / ("corvane-test-" + std::to_string(rd()));
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
+  // The user's own configuration stays out of the tests.
+  setenv("XDG_CONFIG_HOME", (dir / ".config").c_str(), 1);
   writeFile("CV.HLP", std::string("\xEC\x03\x0F\x00", 4));
   setDataFileSearch(false, "");
   headlessReset();

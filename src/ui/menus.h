@@ -1,0 +1,27 @@
+// The pull-down menus: the engine that draws the bar and the boxes over
+// the screen and restores it, moves the selection bar by keys and mouse,
+// checks whether an item may run, and hands the choice to the dispatcher.
+#pragma once
+
+// The main menu that Esc in the editor opens again; 0 at start.
+extern int lastMenu;
+
+// One run of the menus, from opening to the chosen operation: 0-8 drops
+// that main menu, -1 shows the bar alone with File under the selection
+// bar, 11 shows FileView's menu.
+void runMenu(int menu);
+
+// Whether an item may run now: 0 refused, 1 stay, 2 close, 10 + m opens
+// submenu m.
+int checkItem(int menu, int item);
+// Runs an item: 1 done (the menus stay as they are), 3 close the menus and
+// run the finishing step.
+int dispatch(int menu, int item);
+// The finishing step of an item after the menus have closed.
+void finishItem(int menu, int item);
+
+// The keyname box of Alt-K: edits the current card's keyname.
+void keynameBox();
+
+// Menu state back to its start.
+void resetMenuState();
