@@ -226,6 +226,44 @@ wait_for_no_text "*" 5 || true
 tm send-keys -t "$CURRENT" M-F4
 expect_exit 0
 
+# --- The menus: Esc opens the menu used last, Alt and a title letter opens
+# that menu, Right and Left move between menus, a click on a title opens it
+# and a click on an item chooses it.
+start_editor menus
+expect_statusbar
+tm send-keys -t "$CURRENT" Escape
+wait_for_text "Reread From Disk" 5 || fail "menus: Esc right after start did not open the File menu"
+pass "menus: Esc opens the File menu at first"
+tm send-keys -t "$CURRENT" Right
+wait_for_text "Stream Mark" 5 || fail "menus: Right did not open the Edit menu"
+tm send-keys -t "$CURRENT" Left Left
+wait_for_text "Open Help" 5 || fail "menus: Left from File did not open the Help menu"
+pass "menus: Right and Left move between the menus, File wraps to Help"
+tm send-keys -t "$CURRENT" Escape
+wait_for_no_text "Open Help" 5 || fail "menus: Esc did not close the Help menu"
+tm send-keys -t "$CURRENT" M-o
+wait_for_text "Save Configuration File" 5 || fail "menus: Alt-O did not open the Options menu"
+pass "menus: Alt-O opens the Options menu"
+tm send-keys -t "$CURRENT" Escape
+wait_for_no_text "Save Configuration File" 5 || fail "menus: Esc did not close the Options menu"
+tm send-keys -t "$CURRENT" Escape
+wait_for_text "Save Configuration File" 5 || fail "menus: Esc did not reopen the menu used last"
+pass "menus: Esc in the editor opens the menu used last"
+# The mouse: SGR reports through tmux, a press and a release.
+mouse_click() { tm send-keys -t "$CURRENT" -l $'\e'"[<0;$1;$2M"$'\e'"[<0;$1;$2m"; }
+mouse_click 76 1  # the Help title (cells are counted from 1)
+wait_for_text "Retrace Help" 5 || fail "menus: a click on the Help title did not open it"
+pass "menus: a click on a title opens its menu"
+mouse_click 60 6  # Version, on row 5
+mouse_click 60 6
+wait_for_text "This is Version 1.24 of Corvane Author." 5 ||
+  fail "menus: two clicks on Version did not choose it"
+pass "menus: a click moves the bar to an item, a second chooses it"
+tm send-keys -t "$CURRENT" Enter Escape
+wait_for_no_text "Retrace Help" 5 || fail "menus: the Help menu did not close"
+tm send-keys -t "$CURRENT" M-F4
+expect_exit 0
+
 # --- SIGTERM gives the terminal back as well.
 start_editor sigterm
 expect_statusbar
