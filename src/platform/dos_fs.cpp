@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -55,6 +57,30 @@ std::string findIgnoringCase(const std::string& dir, const std::string& name) {
   if (matches.empty()) return "";
   std::sort(matches.begin(), matches.end());
   return matches.front();
+}
+
+// A host name in code page 437; false when a character has no code there.
+bool dosSpelling(const std::string& host, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < host.size();) {
+    unsigned char c = uint8_t(host[i]);
+    char32_t cp = c;
+    int extra = c < 0x80 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+    if (extra < 0 || (extra > 0 && i + size_t(extra) >= host.size())) return false;
+    if (extra > 0) {
+      cp = c & (0x3F >> extra);
+      for (int k = 1; k <= extra; ++k) {
+        unsigned char d = uint8_t(host[i + size_t(k)]);
+        if ((d & 0xC0) != 0x80) return false;
+        cp = (cp << 6) | (d & 0x3F);
+      }
+    }
+    i += size_t(extra) + 1;
+    int code = cp < 0x80 ? int(cp) : unicodeToCp437(cp);
+    if (code < 0) return false;
+    out += char(code);
+  }
+  return true;
 }
 
 bool searchBesideExecutable = true;
@@ -193,4 +219,74 @@ int dosWriteWholeFile(const char* dosName, const uint8_t* data, int count) {
   }
   if (result != WRITE_DONE) ::unlink(name.data());
   return result;
+}
+
+std::vector<std::string> dosListDirectory(const char* dosDir, bool files, bool directories) {
+  std::vector<std::string> names;
+  std::string dir = hostPath(dosDir);
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return names;
+  while (dirent* e = ::readdir(d)) {
+    std::string entry = e->d_name;
+    if (entry == "." || entry == "..") continue;
+    struct stat st;
+    std::string full = (dir.empty() ? std::string(".") : dir) + "/" + entry;
+    if (::stat(full.c_str(), &st) != 0) continue;
+    bool isDir = S_ISDIR(st.st_mode), isFile = S_ISREG(st.st_mode);
+    if (!((files && isFile) || (directories && isDir))) continue;
+    std::string dos;
+    if (dosSpelling(entry, dos)) names.push_back(dos);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+int dosDirectoryExists(const char* dosName) {
+  bool found = false;
+  std::string path = hostPath(dosName, &found);
+  struct stat st;
+  return found && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
+}
+
+int dosExists(const char* dosName) {
+  bool found = false;
+  hostPath(dosName, &found);
+  return found ? 1 : 0;
+}
+
+int dosMakeDirectory(const char* dosName) {
+  return ::mkdir(hostPath(dosName).c_str(), 0777) == 0 ? 1 : 0;
+}
+
+int dosRemoveDirectory(const char* dosName) {
+  bool found = false;
+  std::string path = hostPath(dosName, &found);
+  return found && ::rmdir(path.c_str()) == 0 ? 1 : 0;
+}
+
+int dosDeleteFile(const char* dosName) {
+  bool found = false;
+  std::string path = hostPath(dosName, &found);
+  return found && ::unlink(path.c_str()) == 0 ? 1 : 0;
+}
+
+int dosRename(const char* from, const char* to) {
+  bool found = false;
+  std::string source = hostPath(from, &found);
+  if (!found) return 0;
+  bool exists = false;
+  std::string target = hostPath(to, &exists);
+  // A different spelling of the same entry is a change of case, not a
+  // second file; anything else that exists is never replaced.
+  if (exists && target != source) return 0;
+  if (target == source) return 1;
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+    return 1;
+  if (errno != EINVAL && errno != ENOSYS) return 0;
+#endif
+  struct stat st;
+  if (::lstat(target.c_str(), &st) == 0) return 0;
+  return ::rename(source.c_str(), target.c_str()) == 0 ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The host path a DOS name resolves to. Components that exist are found
 // case-insensitively; the rest are spelt as given. `found` tells whether
@@ -44,3 +45,18 @@ enum : int {
   WRITE_CLOSE_FAILED = -3,  // flushing, closing or the rename failed
 };
 int dosWriteWholeFile(const char* dosName, const uint8_t* data, int count);
+
+// Directory entries of a DOS directory as DOS names (code page 437),
+// sorted so that every run sees the same order; names that code page 437
+// cannot spell are left out. `files` and `directories` choose the kinds.
+std::vector<std::string> dosListDirectory(const char* dosDir, bool files, bool directories);
+// 1 when a directory of that name exists.
+int dosDirectoryExists(const char* dosName);
+// 1 when anything (file or directory) of that name exists.
+int dosExists(const char* dosName);
+// 1 on success.
+int dosMakeDirectory(const char* dosName);
+int dosRemoveDirectory(const char* dosName);
+int dosDeleteFile(const char* dosName);
+// Renames `from` to `to`; never replaces an existing entry. 1 on success.
+int dosRename(const char* from, const char* to);

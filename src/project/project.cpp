@@ -1,9 +1,17 @@
 #include "project/project.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <vector>
 
+#include "editor/card_file.h"
+#include "editor/card_window.h"
+#include "editor/messages.h"
 #include "editor/settings.h"
+#include "editor/statusbar.h"
+#include "platform/dos_fs.h"
+#include "platform/keyboard.h"
 
 char homecardName[13];
 char projectDirName[9];
@@ -90,4 +98,322 @@ void setHomecard(const char* name) {
 void resetProjectState() {
   std::memset(homecardName, 0, sizeof homecardName);
   std::memset(projectDirName, 0, sizeof projectDirName);
+}
+
+std::string nameStem(const uint8_t* linkword, int length) {
+  std::string stem;
+  for (int i = 0; i < length && i < 8; ++i) {
+    uint8_t c = linkword[i];
+    switch (c) {
+      case ' ':
+      case ',':
+      case '.':
+      case '/':
+      case '\\':
+      case '|': c = '_'; break;
+      case '"': c = '\''; break;
+      case '*': c = '#'; break;
+      case '+': c = '&'; break;
+      case ':':
+      case ';':
+      case '=': c = '-'; break;
+      case '<':
+      case '>': c = '%'; break;
+      case '?': c = '$'; break;
+      case '[':
+      case '{': c = '('; break;
+      case ']': c = ')'; break;
+      case 127: c = '^'; break;
+      default: break;
+    }
+    stem += char(c);
+  }
+  return stem;
+}
+
+std::string findCardFile(int number) {
+  if (number == HOMECARD) return homecardName;
+  if (number < 0 || number > MAX_CARD_NUMBER) return "";
+  char ext[4];
+  cardExtension(number, ext);
+  std::string dir = cardDirectory(number);
+  for (const std::string& name : dosListDirectory(dir.c_str(), true, false)) {
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || name.size() - dot - 1 != 3) continue;
+    bool same = true;
+    for (int k = 0; k < 3; ++k)
+      same = same && std::toupper(uint8_t(name[dot + 1 + size_t(k)])) == uint8_t(ext[k]);
+    if (same) return dir + "\\" + name;
+  }
+  return "";
+}
+
+namespace {
+
+void scanMessage(const char* text) {
+  showText(MESSAGE_WAIT, text);
+  if (stopMacro()) updateStatusbar(STATUS_MACRO);
+}
+
+// The number after the D of a card directory's name, or -1.
+int directoryNumber(const std::string& name) {
+  if (name.size() < 2 || std::toupper(uint8_t(name[0])) != 'D') return -1;
+  int n = 0;
+  for (size_t i = 1; i < name.size(); ++i) {
+    if (!std::isdigit(uint8_t(name[i])) || n > 1000) return -1;
+    n = n * 10 + (name[i] - '0');
+  }
+  return n;
+}
+
+}  // namespace
+
+int scanDirectoryTree() {
+  if (!dosDirectoryExists(projectDirName)) {
+    scanMessage("Can't find the project directory!");
+    return 0;
+  }
+  for (;;) {
+    int highest = -1;
+    std::string highestName;
+    for (const std::string& name : dosListDirectory(projectDirName, false, true)) {
+      int n = directoryNumber(name);
+      if (n > highest) {
+        highest = n;
+        highestName = name;
+      }
+    }
+    if (highest < 1) {
+      scanMessage("Can't find a file directory!");
+      return 0;
+    }
+    std::string dir = std::string(projectDirName) + "\\" + highestName;
+    std::vector<std::string> files = dosListDirectory(dir.c_str(), true, false);
+    int last = -1;
+    for (const std::string& name : files) {
+      size_t dot = name.rfind('.');
+      if (dot == std::string::npos || name.size() - dot - 1 < 3) continue;
+      std::string ext = name.substr(dot + 1, 3);
+      for (char& c : ext) c = char(std::toupper(uint8_t(c)));
+      int value = extensionValue(ext.c_str());
+      if (value > last) last = value;
+    }
+    if (!files.empty()) {
+      lastCardNumber = last < 0 ? (highest - 1) * 100 - 1 : last;
+      return 1;
+    }
+    // An empty first directory means the project has no card yet; an empty
+    // later one is left over and goes.
+    if (highest == 1) {
+      lastCardNumber = -1;
+      return 1;
+    }
+    if (!dosRemoveDirectory(dir.c_str())) {
+      lastCardNumber = highest * 100 - 101;
+      return 1;
+    }
+  }
+}
+
+int assignNewCard(int window, int parent, uint8_t kind, const char* stem) {
+  CardWindow& w = windows[window];
+  ++lastCardNumber;
+  w.cardNumber = int16_t(lastCardNumber);
+  w.parentCard = int16_t(parent);
+  w.kind = kind;
+  if (kind == KIND_GRAPHIC || kind == KIND_COMMAND) w.locked = 1;
+  char ext[4];
+  cardExtension(lastCardNumber, ext);
+  std::string name;
+  if (stem && stem[0]) {
+    const char* dot = std::strchr(stem, '.');
+    name = dot ? std::string(stem, size_t(dot - stem + 1)) : std::string(stem) + ".";
+  } else {
+    if (parent >= 0) {
+      char parentExt[4];
+      cardExtension(parent, parentExt);
+      name = parentExt;
+    }
+    name += "_more.";
+  }
+  name += ext;
+  std::memset(w.fileName, 0, sizeof w.fileName);
+  std::strncpy(w.fileName, name.c_str(), sizeof w.fileName - 1);
+  return 1;
+}
+
+bool projectCardPath(const std::string& path) {
+  size_t first = path.find('\\');
+  if (first == std::string::npos) return false;
+  size_t second = path.find('\\', first + 1);
+  if (second == std::string::npos || path.find('\\', second + 1) != std::string::npos) return false;
+  std::string dir = path.substr(0, first), sub = path.substr(first + 1, second - first - 1);
+  std::string name = path.substr(second + 1);
+  auto sameIgnoringCase = [](const std::string& a, const char* b) {
+    if (a.size() != std::strlen(b)) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (std::toupper(uint8_t(a[i])) != std::toupper(uint8_t(b[i]))) return false;
+    return true;
+  };
+  if (!projectDirName[0] || !sameIgnoringCase(dir, projectDirName)) return false;
+  if (directoryNumber(sub) < 1) return false;
+  size_t dot = name.find('.');
+  if (dot == std::string::npos || dot == 0 || name.size() > 12) return false;
+  for (char c : name) {
+    uint8_t u = uint8_t(c);
+    if (u <= ' ' || u == 127 || std::strchr("\"*+,/:;<=>?[\\]|", u)) return false;
+  }
+  return name.find('.', dot + 1) == std::string::npos;
+}
+
+std::string encodeProjectFile() {
+  std::string out = "\xEC\x03\x1D ";
+  auto field = [&](char tag, const std::string& value) {
+    out += tag;
+    out += value;
+    out += ' ';
+  };
+  uint8_t ref[2];
+  field(20, std::string(1, char(cardLength)));
+  field(109, std::string{char(defaultLeftMargin + 1), char(defaultRightMargin + 1)});
+  field(7, projectDirName);
+  encodeCardRef(designatedHome, ref);
+  field(100, std::string{char(ref[0]), char(ref[1])});
+  field(105, std::string(1, char(includeNotes + 1)));
+  field(70, std::string(1, char(frameType + 1)));
+  if (fullTitle[0]) field(116, std::string(fullTitle) + char(31));
+  field(28, std::string(1, char(tabWidth)));
+  field(8, std::string(1, char(currentWindow + 1)));
+  for (int i = 0; i < WINDOW_COUNT; ++i) {
+    const CardWindow& w = windows[i];
+    if (!w.inUse || w.kind == KIND_PLAIN || !w.fileName[0]) continue;
+    std::string where = w.kind == KIND_HOME ? std::string(1, char(25)) : cardFilePath(i);
+    field(9, std::string(1, char(i + 1)) + where.substr(0, 27));
+  }
+  if (out.size() > 512) out.resize(512);
+  return out;
+}
+
+int readProjectFile(const char* homecard) {
+  std::string base(homecard);
+  base = base.substr(0, std::min(base.find('.'), size_t(8)));
+  std::string name = base + ".PRJ";
+  uint8_t data[513] = {};
+  int got = 0;
+  if (readWholeFile(data, nullptr, 512, 0, FILE_TYPE_PROJECT, 0, &got, name.c_str()) != 1) return 0;
+  int current = 0;
+  struct Open {
+    int window;
+    std::string path;  // empty: the Homecard
+  };
+  std::vector<Open> opened;
+  int pos = 4;
+  auto byte = [&](int at) { return at < got ? data[at] : uint8_t(0); };
+  while (pos < got) {
+    uint8_t tag = data[pos++];
+    switch (tag) {
+      case 20:
+        cardLength = byte(pos) == 24 ? 24 : 25;
+        ++pos;
+        break;
+      case 109: {
+        int left = byte(pos) - 1, right = byte(pos + 1) - 1;
+        pos += 2;
+        if (left >= 0 && left < right && right <= 79) {
+          defaultLeftMargin = left;
+          defaultRightMargin = right;
+        }
+        break;
+      }
+      case 7: {
+        int end = pos;
+        while (end < got && data[end] != ' ') ++end;
+        const char* dir = reinterpret_cast<const char*>(data + pos);
+        if (legalProjectDirName(dir, end - pos)) {
+          std::memset(projectDirName, 0, sizeof projectDirName);
+          std::memcpy(projectDirName, dir, size_t(end - pos));
+        }
+        pos = end;
+        break;
+      }
+      case 100: {
+        uint8_t ref[2] = {byte(pos), byte(pos + 1)};
+        pos += 2;
+        int number = decodeCardRef(ref);
+        designatedHome = number == NO_CARD ? HOMECARD : number;
+        break;
+      }
+      case 105:
+        includeNotes = byte(pos) == 1 ? 0 : 1;
+        ++pos;
+        break;
+      case 70: {
+        int value = byte(pos) - 1;
+        frameType = value >= 0 && value < 7 ? value : 0;
+        ++pos;
+        break;
+      }
+      case 116: {
+        int end = pos;
+        while (end < got && data[end] != 31) ++end;
+        std::memset(fullTitle, 0, sizeof fullTitle);
+        std::memcpy(fullTitle, data + pos, size_t(std::min(end - pos, 32)));
+        pos = end + 1;
+        break;
+      }
+      case 28:
+        tabWidth = byte(pos) > 78 ? 5 : byte(pos);
+        ++pos;
+        break;
+      case 8:
+        current = byte(pos) >= 1 && byte(pos) <= 4 ? byte(pos) - 1 : 0;
+        ++pos;
+        break;
+      case 9: {
+        int window = byte(pos) - 1;
+        int end = ++pos;
+        while (end < got && data[end] != ' ') ++end;
+        std::string where(reinterpret_cast<const char*>(data + pos), size_t(end - pos));
+        pos = end;
+        if (window < 0 || window >= WINDOW_COUNT) break;
+        if (where.size() == 1 && uint8_t(where[0]) == 25)
+          opened.push_back({window, ""});
+        else
+          opened.push_back({window, where});
+        break;
+      }
+      default: break;
+    }
+  }
+  setHomecard(homecard);
+  projectLoaded = 1;
+  for (const Open& o : opened) {
+    // Only the project's own card files are opened from the file.
+    if (!o.path.empty() && !projectCardPath(o.path)) continue;
+    clearWindow(o.window, 1);
+    if (o.path.empty())
+      readCard(READ_HOMECARD, homecard, o.window);
+    else
+      readCard(READ_CARD, o.path.c_str(), o.window);
+  }
+  currentWindow = current;
+  listValid = 0;
+  return 1;
+}
+
+void writeProjectFile() {
+  if (!projectLoaded || !windows[currentWindow].fileName[0]) return;
+  if (!autoSave && askYesNo(43, "", 0) != 1) return;
+  std::string label = projectLabel;
+  size_t open = label.find(char(0xF0)), close = label.rfind(char(0xF0));
+  if (open == std::string::npos || close == open) return;
+  std::string name = label.substr(open + 1, close - open - 1) + ".PRJ";
+  std::string bytes = encodeProjectFile();
+  int result = dosWriteWholeFile(name.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()),
+                                 int(bytes.size()));
+  if (result != WRITE_DONE) {
+    int message = result == WRITE_OPEN_FAILED ? 12 : result == WRITE_WRITE_FAILED ? 14 : 15;
+    showMessage(MESSAGE_WAIT, message, name.c_str());
+    if (stopMacro()) updateStatusbar(STATUS_MACRO);
+  }
 }

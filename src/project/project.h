@@ -42,3 +42,32 @@ void setHomecard(const char* name);
 
 // No project: the start of the program.
 void resetProjectState();
+
+// The name stem of a linkword: its first eight bytes with every character
+// a file name cannot hold replaced.
+std::string nameStem(const uint8_t* linkword, int length);
+
+// The path of card `number`'s file: the Homecard's name for -10, else the
+// first file of its card directory with its extension (case ignored,
+// entries sorted). Empty when there is none.
+std::string findCardFile(int number);
+
+// Finds the highest card number of the project on disk (`lastCardNumber`):
+// 1, or 0 after a message. An empty first card directory means no card
+// yet; an empty later one is removed and the one before it counts.
+int scanDirectoryTree();
+
+// Gives window `window` the next card number and a file name: from the
+// stem, or the More-card name under `parent` when the stem is empty.
+int assignNewCard(int window, int parent, uint8_t kind, const char* stem);
+
+// NAME.PRJ: the project settings and the cards open in the windows.
+// Reading loads those cards; 1 read, 0 not (a missing or foreign file
+// silently). Writing happens at exit and before another project opens.
+int readProjectFile(const char* homecard);
+void writeProjectFile();
+// The project file's bytes for the state in memory (at most 512).
+std::string encodeProjectFile();
+// Whether a card path read from a project file names a card file inside
+// the project: "DIR_\Dn\NAME.EXT" with the project's directory.
+bool projectCardPath(const std::string& path);

@@ -1,6 +1,7 @@
 #include "ui/rooms.h"
 
 #include "editor/hooks.h"
+#include "project/project.h"
 #include "ui/configuration.h"
 #include "ui/help_viewer.h"
 #include "ui/menus.h"
@@ -13,6 +14,8 @@ void registerRooms() {
   editorHooks.runMenu = [](int menu) { runMenu(menu == -2 ? lastMenu : menu); };
   editorHooks.keynameBox = keynameBox;
   editorHooks.readConfiguration = readConfiguration;
+  editorHooks.readProjectFile = readProjectFile;
+  editorHooks.writeProjectFile = writeProjectFile;
   editorHooks.resetRooms = [] {
     resetConfigurationState();
     resetMenuState();

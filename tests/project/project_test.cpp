@@ -1,0 +1,170 @@
+// Card numbering on disk and the project file: name stems, the directory
+// scan, new cards' names, and NAME.PRJ read back byte for byte, never
+// opening anything outside the project.
+#include "project/project.h"
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "editor/card_file.h"
+#include "editor/card_window.h"
+#include "editor/settings.h"
+#include "editor/startup.h"
+#include "support/scenario.h"
+
+namespace {
+
+class Project : public ScenarioTest {
+ protected:
+  void SetUp() override {
+    ScenarioTest::SetUp();
+    startPlatform("");
+    std::strcpy(projectDirName, "SAFARI_");
+  }
+  void touch(const std::string& path) {
+    std::filesystem::create_directories((dir / path).parent_path());
+    writeFile(path, "x");
+  }
+};
+
+TEST_F(Project, NameStems) {
+  struct Case {
+    const char* linkword;
+    const char* stem;
+  } cases[] = {
+      {"Who? When", "Who$_Whe"}, {"a.b/c\\d", "a_b_c_d"}, {"\"*+:;=", "'#&---"},
+      {"<>?[{]|", "%%$(()_"},    {"lion", "lion"},        {"x\x7F", "x^"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(nameStem(reinterpret_cast<const uint8_t*>(c.linkword), int(std::strlen(c.linkword))),
+              c.stem)
+        << c.linkword;
+}
+
+TEST_F(Project, NewCardsNames) {
+  lastCardNumber = 11;
+  assignNewCard(0, HOMECARD, KIND_CARD, "lion");
+  EXPECT_STREQ(windows[0].fileName, "lion.00C");
+  EXPECT_EQ(windows[0].cardNumber, 12);
+  assignNewCard(1, 10, KIND_CARD, "");
+  EXPECT_STREQ(windows[1].fileName, "00A_more.00D");
+  assignNewCard(2, HOMECARD, KIND_CARD, nullptr);
+  EXPECT_STREQ(windows[2].fileName, "_more.00E");
+  assignNewCard(3, 4, KIND_GRAPHIC, "Who$_Whe");
+  EXPECT_STREQ(windows[3].fileName, "Who$_Whe.00F");
+  EXPECT_EQ(windows[3].locked, 1);
+}
+
+// The scan finds the highest card on disk; an empty D1 means no card yet,
+// an empty later directory is removed.
+TEST_F(Project, DirectoryScan) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;
+    std::vector<std::string> emptyDirs;
+    int last;
+    bool d4Gone;
+  } cases[] = {
+      {"cards in D1", {"SAFARI_/D1/A.000", "SAFARI_/D1/B.00C"}, {}, 12, false},
+      {"an empty D1", {}, {"SAFARI_/D1"}, -1, false},
+      {"cards to 245 and an empty D4",
+       {"SAFARI_/D3/Z.06T", "SAFARI_/D1/A.000"},
+       {"SAFARI_/D4"},
+       245,
+       true},
+      {"lower case on disk", {"safari_/d2/lion.02t"}, {}, 101, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir / "SAFARI_");
+    std::filesystem::remove_all(dir / "safari_");
+    for (const auto& f : c.files) touch(f);
+    for (const auto& d : c.emptyDirs) std::filesystem::create_directories(dir / d);
+    lastCardNumber = 99;
+    ASSERT_EQ(scanDirectoryTree(), 1);
+    EXPECT_EQ(lastCardNumber, c.last);
+    if (c.d4Gone) {
+      EXPECT_FALSE(std::filesystem::exists(dir / "SAFARI_" / "D4"));
+    }
+  }
+}
+
+TEST_F(Project, FindsCardFilesWhateverTheirCase) {
+  touch("SAFARI_/D1/LION.00C");
+  EXPECT_EQ(findCardFile(12), "SAFARI_\\D1\\LION.00C");
+  EXPECT_EQ(findCardFile(13), "");
+  std::strcpy(homecardName, "SAFARI");
+  EXPECT_EQ(findCardFile(HOMECARD), "SAFARI");
+}
+
+// NAME.PRJ as the settings and windows give it, read back to the same
+// state and written again to the same bytes.
+TEST_F(Project, ProjectFileRoundTrip) {
+  std::string fields = std::string("\x1E\x19 \x07SAFARI_ \x1F");
+  std::string home = std::string("\xEC\x03\x08", 3) + char(4 + fields.size()) + fields + "home\n";
+  writeFile("SAFARI", home + std::string(49, '\n'));
+  touch("SAFARI_/D1/LION.00C");
+  std::string lion = std::string("\xEC\x03\x08\x12\x1E\x18 \x17\x19\x19 \x01---\x01 \x1F", 18) +
+                     "roar\n" + std::string(49, '\n');
+  writeFile("SAFARI_/D1/LION.00C", lion);
+
+  ASSERT_EQ(readCard(READ_HOMECARD, "SAFARI", 0), 1);
+  ASSERT_EQ(readCard(READ_CARD, "SAFARI_\\D1\\LION.00C", 2), 1);
+  currentWindow = 2;
+  cardLength = 25;
+  defaultLeftMargin = 4;
+  defaultRightMargin = 70;
+  designatedHome = 12;
+  includeNotes = 0;
+  frameType = 3;
+  std::strcpy(fullTitle, "A Safari");
+  tabWidth = 8;
+  std::string bytes = encodeProjectFile();
+  std::string expected = std::string("\xEC\x03\x1D ", 4) + "\x14\x19 " + "m\x05G " +
+                         "\x07SAFARI_ " + "d!- " + "i\x01 " + "F\x04 " + "tA Safari\x1F " +
+                         "\x1C\x08 " + "\x08\x03 " + "\x09\x01\x19 " +
+                         "\x09\x03SAFARI_\\D1\\LION.00C ";
+  EXPECT_EQ(bytes, expected);
+
+  writeFile("SAFARI.PRJ", bytes);
+  resetProgramState();
+  allocateCardStorage();
+  for (int w = 0; w < WINDOW_COUNT; ++w) clearWindow(w, 1);
+  ASSERT_EQ(readProjectFile("SAFARI"), 1);
+  EXPECT_EQ(cardLength, 25);
+  EXPECT_EQ(defaultLeftMargin, 4);
+  EXPECT_EQ(defaultRightMargin, 70);
+  EXPECT_EQ(designatedHome, 12);
+  EXPECT_EQ(includeNotes, 0);
+  EXPECT_EQ(frameType, 3);
+  EXPECT_STREQ(fullTitle, "A Safari");
+  EXPECT_EQ(tabWidth, 8);
+  EXPECT_EQ(currentWindow, 2);
+  EXPECT_EQ(windows[0].kind, KIND_HOME);
+  EXPECT_STREQ(reinterpret_cast<char*>(windows[2].lines[0]), "roar");
+  EXPECT_EQ(projectLoaded, 1);
+  EXPECT_EQ(encodeProjectFile(), expected);
+}
+
+// Card paths in a project file that point outside the project are not
+// opened.
+TEST_F(Project, ProjectFilePathsStayInsideTheProject) {
+  for (const char* path : {"SAFARI_\\D1\\LION.00C", "safari_\\d2\\x.0ZZ"})
+    EXPECT_TRUE(projectCardPath(path)) << path;
+  for (const char* path : {"..\\D1\\LION.00C", "SAFARI_\\..\\LION.00C", "/etc/passwd",
+                           "SAFARI_\\D1\\..", "C:\\SAFARI_\\D1\\A.000", "OTHER_\\D1\\A.000",
+                           "SAFARI_\\D1\\sub\\A.000", "SAFARI_\\X1\\A.000", "SAFARI_/D1/A.000"})
+    EXPECT_FALSE(projectCardPath(path)) << path;
+
+  writeFile("outside.00A", std::string("\xEC\x03\x08\x05\x1F", 5) + "secret\n");
+  std::string prj = std::string("\xEC\x03\x1D ", 4) + "\x07SAFARI_ " + "\x09\x02..\\outside.00A " +
+                    "\x07../up " + "\x09\x03/tmp/x.000 ";
+  writeFile("SAFARI.PRJ", prj);
+  ASSERT_EQ(readProjectFile("SAFARI"), 1);
+  EXPECT_EQ(windows[1].inUse, 0);
+  EXPECT_EQ(windows[2].inUse, 0);
+  EXPECT_STREQ(projectDirName, "SAFARI_") << "an unusable directory name is not taken";
+}
+
+}  // namespace
