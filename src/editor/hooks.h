@@ -27,6 +27,9 @@ struct EditorHooks {
   // alone, -2 the menu used last); the keyname box of Alt-K.
   void (*runMenu)(int menu) = nullptr;
   void (*keynameBox)() = nullptr;
+  // Moving between cards (a navigation code) and setting the bookmark.
+  void (*goToCard)(int code) = nullptr;
+  void (*setBookmark)() = nullptr;
   // File picker: a chosen name into the buffer; 0 when nothing was chosen.
   int (*pickFile)(char* buffer) = nullptr;
 };

@@ -29,6 +29,11 @@ int editorHelpTopic() {
   }
 }
 
+// Moving to another card of the project.
+void navigate(int code) {
+  if (editorHooks.goToCard) editorHooks.goToCard(code);
+}
+
 // The menus, and the card drawn again where they covered it.
 void openMenu(int menu) {
   if (!editorHooks.runMenu) return;
@@ -219,32 +224,35 @@ const KeyBinding keyTable[] = {
     {0x76E0, ANY, lowerSpace},
 
     // Between cards and linkwords: the keypad, and Alt with the grey key.
-    {KEY_HOME, ENHANCED, nullptr},  // keypad Home: the Homecard
-    {0x4737, ANY, nullptr},
-    {0x9700, ANY, nullptr},
-    {KEY_PGUP, ENHANCED, nullptr},  // keypad PgUp: the parent card
-    {0x4939, ANY, nullptr},
-    {0x9900, ANY, nullptr},
-    {KEY_LEFT, ENHANCED, nullptr},  // keypad Left: back
-    {0x4B34, ANY, nullptr},
-    {0x9B00, ANY, nullptr},
-    {KEY_RIGHT, ENHANCED, nullptr},  // keypad Right: the More card
-    {0x4D36, ANY, nullptr},
-    {0x9D00, ANY, nullptr},
-    {KEY_END, ENHANCED, nullptr},  // keypad End: the bookmarked card
-    {0x4F31, ANY, nullptr},
-    {0x9F00, ANY, nullptr},
-    {KEY_PGDN, ENHANCED, nullptr},  // keypad PgDn: follow the link
-    {0x5133, ANY, nullptr},
-    {0xA100, ANY, nullptr},
+    {KEY_HOME, ENHANCED, [] { navigate(25); }},  // keypad Home: the Homecard
+    {0x4737, ANY, [] { navigate(25); }},
+    {0x9700, ANY, [] { navigate(25); }},
+    {KEY_PGUP, ENHANCED, [] { navigate(23); }},  // keypad PgUp: the parent card
+    {0x4939, ANY, [] { navigate(23); }},
+    {0x9900, ANY, [] { navigate(23); }},
+    {KEY_LEFT, ENHANCED, [] { navigate(16); }},  // keypad Left: back
+    {0x4B34, ANY, [] { navigate(16); }},
+    {0x9B00, ANY, [] { navigate(16); }},
+    {KEY_RIGHT, ENHANCED, [] { navigate(26); }},  // keypad Right: the More card
+    {0x4D36, ANY, [] { navigate(26); }},
+    {0x9D00, ANY, [] { navigate(26); }},
+    {KEY_END, ENHANCED, [] { navigate(15); }},  // keypad End: the bookmarked card
+    {0x4F31, ANY, [] { navigate(15); }},
+    {0x9F00, ANY, [] { navigate(15); }},
+    {KEY_PGDN, ENHANCED, [] { navigate(18); }},  // keypad PgDn: follow the link
+    {0x5133, ANY, [] { navigate(18); }},
+    {0xA100, ANY, [] { navigate(18); }},
     {KEY_UP, ENHANCED, previousLinkword},
     {0x4838, ANY, previousLinkword},  // keypad 8
     {0x9800, ANY, previousLinkword},  // Alt-Up
     {KEY_DOWN, ENHANCED, nextLinkwordAndLine},
-    {0x5032, ANY, nextLinkwordAndLine},  // keypad 2
-    {0xA000, ANY, nextLinkwordAndLine},  // Alt-Down
-    {0x1700, ANY, nullptr},              // Alt-I: the Init card
-    {0x7500, ANY, nullptr},              // Ctrl-End: set the bookmark
+    {0x5032, ANY, nextLinkwordAndLine},   // keypad 2
+    {0xA000, ANY, nextLinkwordAndLine},   // Alt-Down
+    {0x1700, ANY, [] { navigate(73); }},  // Alt-I: the Init card
+    {0x7500, ANY,
+     [] {  // Ctrl-End: set the bookmark
+       if (editorHooks.setBookmark) editorHooks.setBookmark();
+     }},
 
     // Windows.
     {0x7800, ANY, [] { toWindow(0); }},  // Alt-1 to Alt-4

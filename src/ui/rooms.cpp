@@ -1,6 +1,7 @@
 #include "ui/rooms.h"
 
 #include "editor/hooks.h"
+#include "links/following.h"
 #include "project/project.h"
 #include "ui/configuration.h"
 #include "ui/help_viewer.h"
@@ -19,5 +20,8 @@ void registerRooms() {
   editorHooks.resetRooms = [] {
     resetConfigurationState();
     resetMenuState();
+    resetHistories();
   };
+  editorHooks.goToCard = goToCard;
+  editorHooks.setBookmark = setBookmark;
 }

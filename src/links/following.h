@@ -1,0 +1,33 @@
+// Moving between the cards of a project: following a link, up to the
+// parent, home, More, Init, back along each window's history and to the
+// bookmark; the jump prompt; and emptying a window before a card is
+// loaded into it.
+#pragma once
+
+// Navigation codes of goToCard.
+enum : int {
+  GO_BOOKMARK = 15,
+  GO_BACK = 16,
+  GO_LINK = 18,
+  GO_PARENT = 23,
+  GO_HOME = 25,
+  GO_MORE = 26,
+  GO_INIT = 73,
+};
+
+constexpr int HISTORY_SIZE = 50;
+constexpr int HISTORY_KEPT = 49;
+
+void goToCard(int code);
+void setBookmark();
+void historyPush();
+int historyPop();
+// The window to open a card in (0-3), or -1 for Esc. Variant 0 asks "Jump
+// now to the child card?", variant 1 says "Found in " and the name.
+int jumpPrompt(int defaultWindow, int variant, const char* name);
+void vacateWindow(int window);
+
+// A window's history, for tests and the commands that jump.
+int historyCount(int window);
+int historyEntry(int window, int index);
+void resetHistories();
