@@ -253,6 +253,10 @@ const KeyBinding keyTable[] = {
      [] {  // Ctrl-End: set the bookmark
        if (editorHooks.setBookmark) editorHooks.setBookmark();
      }},
+    {0x75E0, ANY,
+     [] {  // grey Ctrl-End, as terminals send it
+       if (editorHooks.setBookmark) editorHooks.setBookmark();
+     }},
 
     // Windows.
     {0x7800, ANY, [] { toWindow(0); }},  // Alt-1 to Alt-4
