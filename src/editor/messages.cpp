@@ -200,9 +200,20 @@ void drawButton(int row, int col, const char* text, uint16_t colourWord, uint16_
   putCell(row, col + 3 + n, '>', colourWord);
 }
 
+namespace {
+int askLines(const std::vector<std::string>& lines, int helpTopic);
+}  // namespace
+
 int askYesNo(int m, const char* argument, int helpTopic) {
+  return askLines(messageLines(m, argument), helpTopic);
+}
+
+int askYesNoText(const char* text, int helpTopic) { return askLines({text}, helpTopic); }
+
+namespace {
+
+int askLines(const std::vector<std::string>& lines, int helpTopic) {
   kitMouseVisible(0);
-  std::vector<std::string> lines = messageLines(m, argument);
   int extra = std::max(int(lines.size()) - 1, 0);
   int top = 7, left = 8, bottom = 14 + extra, right = 71;
   int sepRow = 12 + extra, buttonRow = 13 + extra;
@@ -265,6 +276,8 @@ int askYesNo(int m, const char* argument, int helpTopic) {
   saved.restore();
   return answer;
 }
+
+}  // namespace
 
 int editNumberField(int row, int col, int width, int maximum, int helpTopic, int* variable,
                     uint16_t colourAfter) {

@@ -18,6 +18,8 @@ void showMessage(int mode, int message, const char* argument);
 void showText(int mode, const char* text);
 // 1 Yes, -1 No, 0 Cancel or Esc.
 int askYesNo(int message, const char* argument, int helpTopic);
+// The same prompt for a question of the program's own.
+int askYesNoText(const char* text, int helpTopic);
 void drawButton(int row, int col, const char* text, uint16_t colour, uint16_t hotColour);
 // 1 accepted, 0 Esc.
 int editNumberField(int row, int col, int width, int maximum, int helpTopic, int* variable,
