@@ -12,6 +12,7 @@
 #include "editor/statusbar.h"
 #include "platform/dos_fs.h"
 #include "platform/keyboard.h"
+#include "project/project_list.h"
 
 char homecardName[13];
 char projectDirName[9];
@@ -96,6 +97,7 @@ void setHomecard(const char* name) {
 }
 
 void resetProjectState() {
+  clearProjectList();
   std::memset(homecardName, 0, sizeof homecardName);
   std::memset(projectDirName, 0, sizeof projectDirName);
 }
@@ -397,7 +399,8 @@ int readProjectFile(const char* homecard) {
       readCard(READ_CARD, o.path.c_str(), o.window);
   }
   currentWindow = current;
-  listValid = 0;
+  std::string list = base + ".LST";
+  listValid = dosFileExists(list.c_str()) ? readListFile(list.c_str()) : 0;
   return 1;
 }
 

@@ -18,6 +18,8 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "project/project.h"
+#include "project/project_commands.h"
+#include "project/project_list.h"
 #include "ui/configuration.h"
 #include "ui/menu_tables.h"
 #include "ui/menu_values.h"
@@ -85,9 +87,7 @@ const char* designatedHomeWord() {
 // the menus staying open.
 bool notBuilt(int menu, int item) {
   switch (menu) {
-    case MENU_FILE:
-      return item == FILE_NEW || item == FILE_OPEN || item == FILE_SAVE_AS ||
-             item == FILE_DOS_SHELL;
+    case MENU_FILE: return item == FILE_DOS_SHELL;
     case MENU_EDIT: return item != EDIT_SLIDE_AMOUNT;
     case MENU_LINK:
     case MENU_CROSSLINK:
@@ -97,8 +97,7 @@ bool notBuilt(int menu, int item) {
       return item != SEARCH_FIND_TEXT && item != SEARCH_REPLACE_TEXT &&
              item != SEARCH_PROMPT_BEFORE_JUMP && item != SEARCH_SWITCH_TEXTS;
     case MENU_PROJECT:
-      return item == PROJECT_FRAME || item == PROJECT_REBUILD_LIST || item == PROJECT_COMPILE ||
-             item == PROJECT_ERASE;
+      return item == PROJECT_FRAME || item == PROJECT_COMPILE || item == PROJECT_ERASE;
     case MENU_TOOLS: return item != TOOLS_LIST_WINDOW;
     case MENU_PRINT: return item == PRINT_PRINT;
     case MENU_PRINT_OPTIONS: return item == PRINTOPT_SETUP_STRING;
@@ -153,6 +152,26 @@ int checkLinkItem(int item) {
 
 // The window chosen in a window field, remembered for the finishing step.
 int chosenWindow = -1;
+
+// File, Open: the name asked for and whether the writer agreed to lose the
+// current card's changes, for the finishing step.
+char openName[FILE_NAME_SIZE];
+bool abandonForOpen = false;
+
+// File, Open on a changed card without a name: its changes would be lost.
+int checkOpen() {
+  const CardWindow& w = current();
+  abandonForOpen = false;
+  if (!w.modified || w.fileName[0]) return 1;
+  int answer = askYesNo(18, "", 93);
+  if (answer == 1) {
+    showText(MESSAGE_WAIT, "Use Save As to name this file");
+    return 0;
+  }
+  if (answer == 0) return 0;
+  abandonForOpen = true;  // given up only when the open replaces the card
+  return 1;
+}
 
 // A one-digit window field at (row, col): the window, or -1 when none was
 // accepted; the current window and 0 beep.
@@ -347,6 +366,7 @@ int checkItem(int menu, int item) {
   } else if (it.itemClass == ITEM_RULE) {
     switch (menu * 100 + item) {
       case MENU_FILE * 100 + FILE_REREAD: answer = current().inUse ? 2 : 0; break;
+      case MENU_FILE * 100 + FILE_OPEN: answer = checkOpen(); break;
       case MENU_EDIT * 100 + EDIT_PASTE: answer = blockMark.state > 1 ? 2 : 0; break;
       case MENU_EDIT * 100 + EDIT_MOVE:
       case MENU_EDIT * 100 + EDIT_DELETE: answer = blockMark.state == 2 ? 2 : 0; break;
@@ -371,6 +391,17 @@ int dispatch(int menu, int item) {
           if (writeCard(currentWindow)) updateStatusbar(STATUS_CHANGED);
           break;
         case FILE_SAVE_ALL: saveAllCards(); break;
+        case FILE_NEW: newProject(); break;
+        case FILE_OPEN: return askOpenFileName(openName) ? 3 : 1;
+        case FILE_SAVE_AS:
+          if (w.kind == KIND_PLAIN)
+            saveAsPlain();
+          else if (w.kind == KIND_HOME)
+            saveAsHomecard();
+          else
+            showMessage(MESSAGE_WAIT, 88, "");
+          drawMenuValues(MENU_FILE);
+          return 1;
         case FILE_EXIT: exitProgram(); break;
         default: break;
       }
@@ -407,6 +438,12 @@ int dispatch(int menu, int item) {
         case PROJECT_CARDLENGTH: cardLength = cardLength == 24 ? 25 : 24; break;
         case PROJECT_INCLUDE_NOTES: includeNotes = !includeNotes; break;
         case PROJECT_DESIGNATED_HOME: designatedHomeItem(); break;
+        case PROJECT_REBUILD_LIST:
+          if (askYesNo(2, "", 87) == 1) {
+            listValid = buildList(0, 1);
+            if (listValid) writeListFile(0);
+          }
+          break;
         case PROJECT_FULL_TITLE: editText(7, 37, 32, 96, fullTitle, 33); break;
         case PROJECT_KEYNAME: {
           char keyname[KEYNAME_SIZE] = {};
@@ -532,6 +569,11 @@ int dispatch(int menu, int item) {
 }
 
 void finishItem(int menu, int item) {
+  if (menu == MENU_FILE && item == FILE_OPEN) {
+    openFile(openName, abandonForOpen);
+    abandonForOpen = false;
+    return;
+  }
   if (menu != MENU_WINDOW || chosenWindow < 0) return;
   int chosen = chosenWindow;
   chosenWindow = -1;

@@ -3,6 +3,7 @@
 #include "editor/hooks.h"
 #include "links/following.h"
 #include "project/project.h"
+#include "project/project_list.h"
 #include "ui/configuration.h"
 #include "ui/help_viewer.h"
 #include "ui/menus.h"
@@ -17,6 +18,8 @@ void registerRooms() {
   editorHooks.readConfiguration = readConfiguration;
   editorHooks.readProjectFile = readProjectFile;
   editorHooks.writeProjectFile = writeProjectFile;
+  editorHooks.buildProjectList = [] { return buildList(0, 1); };
+  editorHooks.writeProjectList = [] { writeListFile(0); };
   editorHooks.resetRooms = [] {
     resetConfigurationState();
     resetMenuState();

@@ -1646,9 +1646,6 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
     bool homecard;
     std::string shown;
   } cases[] = {
-      {"<Alt-F>n", false, "[File] File:0"},
-      {"<Alt-F>o", false, "[File] File:1"},
-      {"<Alt-F>a", false, "[File] File:5"},
       {"<Alt-F>d", false, "[File] File:7"},
       {"<Alt-F>pp", false, "[File] File Print:5"},
       {"<Alt-F>pos", false, "[File] File Print PrintOptions:9"},
@@ -1688,7 +1685,6 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
       {"<Alt-S>a", false, "[Search] Search:5"},
       {"<Alt-S>c", false, "[Search] Search:6"},
       {"<Alt-P>f", false, "[Project] Project:2"},
-      {"<Alt-P>r", false, "[Project] Project:6"},
       {"<Alt-P>c", false, "[Project] Project:7"},
       {"<Alt-P>e", false, "[Project] Project:8"},
       {"<Alt-T>t", false, "[Tools] Tools:0"},
@@ -1701,8 +1697,8 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
       {"<Alt-O>sc", false, "[Options] Options Screen:0"},
       {"<Alt-O>sy", false, "[Options] Options Screen:1"},
       // Enter and a click choose the same way.
-      {"<Alt-F><Enter>", false, "[File] File:0"},
-      {"<Alt-F><Click 4,2>", false, "[File] File:0"},
+      {"<Alt-F><Down><Down><Down><Down><Down><Down><Down><Enter>", false, "[File] File:7"},
+      {"<Alt-F><Click 4,12><Click 4,12>", false, "[File] File:7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

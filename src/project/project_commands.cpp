@@ -1,0 +1,278 @@
+#include "project/project_commands.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "editor/card_file.h"
+#include "editor/card_window.h"
+#include "editor/colours.h"
+#include "editor/messages.h"
+#include "editor/settings.h"
+#include "editor/statusbar.h"
+#include "platform/dos_fs.h"
+#include "platform/graphics_kit.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "project/project.h"
+#include "project/project_list.h"
+
+namespace {
+
+CardWindow& current() { return windows[currentWindow]; }
+
+void afterMessage() {
+  if (stopMacro()) updateStatusbar(STATUS_MACRO);
+}
+
+void message(int m, const char* argument) {
+  showMessage(MESSAGE_WAIT, m, argument);
+  afterMessage();
+}
+
+// NAME: a file name up to its first ".", at most 8 characters.
+std::string baseName(const char* name) {
+  std::string base(name);
+  size_t dot = base.find('.');
+  if (dot != std::string::npos) base.resize(dot);
+  if (base.size() > 8) base.resize(8);
+  return base;
+}
+
+// The project directory of a Homecard name: its first seven characters
+// and "_".
+std::string directoryFor(const char* name) { return baseName(name).substr(0, 7) + "_"; }
+
+// A box with a one-line prompt and an 8-cell name field; 1 with a usable
+// name in `buffer`.
+int askName(const char* prompt, int noPicker, char* buffer) {
+  kitMouseVisible(0);
+  int cursor = hideCursor();
+  std::vector<uint16_t> saved(size_t(rectCells(7, 19, 12, 59)));
+  saveRect(saved.data(), 7, 19, 12, 59);
+  uint16_t text = colour(COLOUR_MENU_TEXT);
+  drawDialogBox(7, 19, 12, 59, 0, 0, text, colour(COLOUR_MENU_BORDER));
+  putText(11, 23, text, prompt);
+  int answer = askFileName(noPicker, 9, 35, 8, buffer, 0, nullptr);
+  kitMouseVisible(0);
+  restoreRect(saved.data(), 7, 19, 12, 59);
+  setCursorPacked(cursor);
+  return answer;
+}
+
+// Every window cleared for another project, the project forgotten.
+void resetProject(bool resetTabs) {
+  for (int i = 0; i < WINDOW_COUNT; ++i) clearWindow(i, 1);
+  clearRect(firstEditRow, 0, lastEditRow, SCREEN_COLS - 1, colour(COLOUR_NORMAL_TEXT));
+  previousWindow = currentWindow = 0;
+  std::memset(homecardName, 0, sizeof homecardName);
+  std::memset(projectLabel, 0, sizeof projectLabel);
+  std::memset(projectDirName, 0, sizeof projectDirName);
+  std::memset(fullTitle, 0, sizeof fullTitle);
+  projectLoaded = listValid = 0;
+  defaultLeftMargin = 0;
+  defaultRightMargin = 79;
+  cardLength = 24;
+  includeNotes = 1;
+  designatedHome = HOMECARD;
+  lastCardNumber = -1;
+  if (resetTabs) tabWidth = 5;
+  clearProjectList();
+}
+
+// Saves every changed window; false when one could not be saved. The
+// current window is passed over when its changes were given up.
+bool saveChangedWindows(bool skipCurrent) {
+  for (int i = 0; i < WINDOW_COUNT; ++i) {
+    if (!windows[i].modified || (skipCurrent && i == currentWindow)) continue;
+    if (!writeCard(i)) return false;
+  }
+  return true;
+}
+
+void redrawAll() {
+  drawCard();
+  updateStatusbar(STATUS_ALL);
+  placeCursor();
+}
+
+// Whether the load buffer holds a Homecard: its header has field 30
+// with the kind 25.
+bool bufferHoldsHomecard() {
+  int headerLength = loadBufferBytes > 3 ? loadBuffer[3] : 0;
+  if (headerLength > loadBufferBytes) headerLength = loadBufferBytes;
+  for (int i = 4; i + 1 < headerLength; ++i)
+    if (loadBuffer[i] == 30 && loadBuffer[i + 1] == KIND_HOME) return true;
+  return false;
+}
+
+void askToBuildList() {
+  if (listValid || askYesNo(66, "", 103) != 1) return;
+  listValid = buildList(0, 1);
+  if (listValid) writeListFile(0);
+}
+
+}  // namespace
+
+int makeHomecard() {
+  CardWindow& w = current();
+  char name[FILE_NAME_SIZE] = {};
+  std::strncpy(name, w.fileName, 8);
+  for (;;) {
+    if (!name[0] && !askName("Enter a filename for the Homecard", 1, name)) return 0;
+    std::string dir = directoryFor(name);
+    if (dosExists(dir.c_str())) {
+      message(86, dir.c_str());
+      name[0] = 0;
+      continue;
+    }
+    if (!dosMakeDirectory(dir.c_str())) {
+      message(77, "create the project");
+      return 0;
+    }
+    std::string d1 = dir + "\\D1";
+    if (!dosMakeDirectory(d1.c_str())) {
+      message(77, "create a file");
+      dosRemoveDirectory(dir.c_str());
+      return 0;
+    }
+    std::memset(w.fileName, 0, sizeof w.fileName);
+    std::strncpy(w.fileName, name, 8);
+    setHomecard(w.fileName);
+    std::memset(projectDirName, 0, sizeof projectDirName);
+    std::strncpy(projectDirName, dir.c_str(), 8);
+    return 1;
+  }
+}
+
+void newProject() {
+  if (askYesNoText("Clear all windows and start over?", 83) != 1) return;
+  bool changed = false;
+  for (const CardWindow& w : windows) changed = changed || w.modified;
+  if (changed) {
+    int answer = askYesNo(18, "", 93);
+    if (answer == 0) return;
+    if (answer == 1 && !saveChangedWindows(false)) return;
+  }
+  resetProject(false);
+  redrawAll();
+}
+
+int askOpenFileName(char* buffer) {
+  std::memset(buffer, 0, FILE_NAME_SIZE);
+  return askName("File to load (from this directory):", 0, buffer);
+}
+
+void openFile(const char* name, bool abandonCurrent) {
+  if (!dosFileExists(name)) {
+    message(54, name);
+    return;
+  }
+  std::string prj = baseName(name) + ".PRJ";
+  bool projectMode = false, homecardMode = false;
+  if (dosFileExists(prj.c_str())) {
+    if (askYesNo(60, prj.c_str(), 0) != 1) return;
+    projectMode = true;
+  } else {
+    if (!readCard(READ_INTO_BUFFER, name, currentWindow)) return;
+    if (bufferHoldsHomecard() && projectLoaded) {
+      if (askYesNo(47, "", 0) != 1) return;
+      homecardMode = true;
+    } else if (projectLoaded) {
+      message(61, "");
+      return;
+    } else {
+      // The current window takes the card: only now are its changes given up.
+      CardWindow& w = current();
+      if (w.modified && !abandonCurrent && !writeCard(currentWindow)) return;
+      clearWindow(currentWindow, 0);
+      if (!readCard(READ_FROM_BUFFER, name, currentWindow)) clearWindow(currentWindow, 0);
+      redrawAll();
+      return;
+    }
+  }
+  writeProjectFile();
+  if (!saveChangedWindows(abandonCurrent)) return;
+  resetProject(true);
+  if (projectMode) {
+    readProjectFile(name);
+  } else if (homecardMode) {
+    if (readCard(READ_HOMECARD, name, 0)) {
+      std::string lst = baseName(name) + ".LST";
+      listValid = dosFileExists(lst.c_str()) ? readListFile(lst.c_str()) : 0;
+    }
+  }
+  redrawAll();
+  if (projectLoaded) askToBuildList();
+}
+
+int saveAsPlain() {
+  CardWindow& w = current();
+  char name[FILE_NAME_SIZE] = {};
+  std::strncpy(name, w.fileName, 8);
+  for (;;) {
+    if (!askFileName(1, 9, 3, 8, name, 0, nullptr)) {
+      fillCells(9, 3, 8, colour(COLOUR_MENU_TEXT));
+      putText(9, 3, colour(COLOUR_MENU_TEXT), w.fileName);
+      return 0;
+    }
+    if (dosExists(name)) {
+      if (askYesNo(89, "", 0) == 1) continue;
+      return 0;
+    }
+    if (w.fileName[0] && dosFileExists(w.fileName) && !dosRename(w.fileName, name)) {
+      message(20, name);
+      return 0;
+    }
+    std::memset(w.fileName, 0, sizeof w.fileName);
+    std::strncpy(w.fileName, name, 8);
+    return 1;
+  }
+}
+
+int saveAsHomecard() {
+  CardWindow& w = current();
+  if (askYesNo(91, "will also be renamed.", 0) != 1) return 0;
+  char name[FILE_NAME_SIZE] = {};
+  std::string dir;
+  for (;;) {
+    name[0] = 0;
+    if (!askFileName(1, 9, 3, 8, name, 0, nullptr)) return 0;
+    if (dosExists(name)) {
+      if (askYesNo(89, "", 0) == 1) continue;
+      return 0;
+    }
+    dir = directoryFor(name);
+    if (dosExists(dir.c_str())) {
+      message(86, dir.c_str());
+      continue;
+    }
+    break;
+  }
+  std::string oldName = w.fileName, oldDir = projectDirName;
+  if (!dosRename(oldDir.c_str(), dir.c_str())) {
+    showText(MESSAGE_WAIT, "Unable to rename the project directory");
+    afterMessage();
+    return 0;
+  }
+  if (!dosRename(oldName.c_str(), name)) {
+    message(20, name);
+    dosRename(dir.c_str(), oldDir.c_str());
+    return 0;
+  }
+  std::memset(w.fileName, 0, sizeof w.fileName);
+  std::strncpy(w.fileName, name, 8);
+  setHomecard(w.fileName);
+  std::memset(projectDirName, 0, sizeof projectDirName);
+  std::strncpy(projectDirName, dir.c_str(), 8);
+  std::string oldList = baseName(oldName.c_str()) + ".LST", newList = baseName(name) + ".LST";
+  if (dosFileExists(oldList.c_str()) && !dosRename(oldList.c_str(), newList.c_str())) {
+    message(20, oldList.c_str());
+    message(21, newList.c_str());
+  }
+  std::string oldPrj = baseName(oldName.c_str()) + ".PRJ";
+  if (dosFileExists(oldPrj.c_str()) && !dosDeleteFile(oldPrj.c_str())) message(19, oldPrj.c_str());
+  // Other windows showing project cards keep working: their paths follow
+  // the renamed directory.
+  return writeCard(currentWindow);
+}

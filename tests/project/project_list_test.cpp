@@ -1,0 +1,358 @@
+// The project list: bit positions, compiled indexes, stepping through the
+// list, NAME.LST byte for byte; the walk over a project on disk with the
+// map it draws, and the ways a walk stops.
+#include "project/project_list.h"
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "editor/card_file.h"
+#include "editor/card_window.h"
+#include "editor/message_table.h"
+#include "editor/settings.h"
+#include "platform/headless/headless.h"
+#include "project/project.h"
+#include "support/scenario.h"
+
+namespace {
+
+using Bytes = std::string;
+
+Bytes ref(int number) {
+  uint8_t b[2];
+  encodeCardRef(number, b);
+  return Bytes{char(b[0]), char(b[1])};
+}
+
+Bytes link(uint8_t code, const char* word, int target) {
+  return Bytes(1, char(code)) + word + char(LINK_END) + ref(target);
+}
+
+struct CardSpec {
+  uint8_t kind = KIND_CARD;
+  int parent = HOMECARD;
+  int more = -1;
+  int init = -1;
+  const char* keyname = "";
+};
+
+// A card file: header fields, the end tag, then 50 lines.
+Bytes cardFile(const CardSpec& c, const std::vector<Bytes>& lines) {
+  Bytes fields = Bytes{char(30), char(c.kind), ' '};
+  if (c.more >= 0) fields += char(26) + ref(c.more) + ' ';
+  if (c.init >= 0) fields += char(73) + ref(c.init) + ' ';
+  if (c.kind == KIND_HOME)
+    fields += "\x07TOUR_ ";
+  else
+    fields += char(23) + ref(c.parent) + ' ';
+  if (c.keyname[0]) fields += Bytes(1, char(1)) + c.keyname + char(1) + ' ';
+  fields += char(31);
+  Bytes out = Bytes("\xEC\x03\x08") + char(4 + fields.size()) + fields;
+  for (const Bytes& l : lines) out += l + "\n";
+  return out + Bytes(50 - lines.size(), '\n');
+}
+
+Bytes cp437(const char* utf8) {
+  Bytes out;
+  for (const char* p = utf8; *p;) {
+    if (std::strncmp(p, "┬", 3) == 0)
+      out += char(0xC2), p += 3;
+    else if (std::strncmp(p, "└", 3) == 0)
+      out += char(0xC0), p += 3;
+    else if (std::strncmp(p, "│", 3) == 0)
+      out += char(0xB3), p += 3;
+    else if (std::strncmp(p, "├", 3) == 0)
+      out += char(0xC3), p += 3;
+    else
+      out += *p++;
+  }
+  return out;
+}
+
+class ProjectList : public ScenarioTest {
+ protected:
+  void SetUp() override {
+    ScenarioTest::SetUp();
+    startPlatform("");
+    clearProjectList();
+    std::strcpy(homecardName, "TOUR");
+    std::strcpy(projectDirName, "TOUR_");
+    projectLoaded = 1;
+    listValid = 0;
+  }
+
+  void writeHome(const CardSpec& c, const std::vector<Bytes>& lines) {
+    CardSpec h = c;
+    h.kind = KIND_HOME;
+    writeFile("TOUR", cardFile(h, lines));
+  }
+
+  void writeCard(int number, const char* stem, const CardSpec& c, const std::vector<Bytes>& lines) {
+    char ext[4];
+    cardExtension(number, ext);
+    auto d = dir / "TOUR_" / ("D" + std::to_string(number / 100 + 1));
+    std::filesystem::create_directories(d);
+    writeFile(("TOUR_/D" + std::to_string(number / 100 + 1) + "/") + stem + "." + ext,
+              cardFile(c, lines));
+  }
+
+  // The project of the map example, with a crosslink out of the tree, an
+  // Action link whose card links on, an Init card and a More card in D2:
+  //   Home -Door-> 0 (Note -> 1, Door -> 2 -Graphic-> 3), More -> 104 -Note-> 5
+  //   0 crosslinks to 9; 1 has an Action link to 6, which has a Door to 7;
+  //   the Homecard's Init card is 8.
+  void writeExample() {
+    writeHome({.more = 104, .init = 8}, {"Welcome to " + link(LINK_DOOR, "Lions", 0)});
+    writeCard(0, "Lions", {.keyname = "Lions"},
+              {"A " + link(LINK_NOTE, "mane", 1) + " and " + link(LINK_CROSS, "far", 9),
+               link(LINK_DOOR, "Cubs", 2)});
+    writeCard(1, "mane", {.parent = 0, .keyname = "mane"}, {link(LINK_ACTION, "Roar", 6)});
+    writeCard(2, "Cubs", {.parent = 0, .keyname = "Cubs"}, {link(LINK_GRAPHIC, "Photo", 3)});
+    writeCard(3, "Photo", {.kind = KIND_GRAPHIC, .parent = 2, .keyname = "Photo"}, {});
+    writeCard(104, "_more", {.parent = HOMECARD, .keyname = "More"}, {link(LINK_NOTE, "Zebra", 5)});
+    writeCard(5, "Zebra", {.parent = 104, .keyname = "Zebra"}, {});
+    writeCard(6, "Roar", {.kind = KIND_COMMAND, .parent = 1}, {link(LINK_DOOR, "Out", 7)});
+    writeCard(7, "Out", {.parent = 6}, {});
+    writeCard(9, "far", {.parent = HOMECARD}, {});
+    writeCard(8, "Init", {.kind = KIND_INIT, .parent = HOMECARD}, {});
+  }
+
+  bool textShown(const std::string& text) {
+    for (const auto& frame : headlessFrames())
+      for (int r = 0; r < 25; ++r)
+        if (frameRow(frame, r).find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  bool messageShown(int m, const char* argument) {
+    nextMessageLine(m, argument);
+    std::string first = messageLine;
+    while (nextMessageLine(m, argument)) {
+    }
+    return textShown(first);
+  }
+
+  std::vector<int> listed() {
+    std::vector<int> cards;
+    for (int n = listNext(LIST_UP, HOMECARD); n >= 0; n = listNext(LIST_UP, n)) cards.push_back(n);
+    return cards;
+  }
+};
+
+TEST_F(ProjectList, BitPositionsAndRange) {
+  listAdd(0);
+  EXPECT_EQ(projectListBits[0], 1);
+  listAdd(15);
+  EXPECT_EQ(projectListBits[1], 128);
+  listAdd(HOMECARD);
+  listAdd(32000);
+  EXPECT_EQ(listLow, 0);
+  EXPECT_EQ(listHigh, 15);
+  EXPECT_EQ(listContains(7), 1);
+  EXPECT_EQ(listContains(16), 0);
+
+  clearProjectList();
+  listAdd(31999);
+  EXPECT_EQ(projectListBits[3999], 128);
+  EXPECT_EQ(listLow, 31999) << "the first card added is both ends of the range";
+  EXPECT_EQ(listHigh, 31999);
+}
+
+TEST_F(ProjectList, CompiledIndexesAndStepping) {
+  for (int n : {0, 5, 7}) listAdd(n);
+  struct Index {
+    int card, index;
+  } indexes[] = {{HOMECARD, 0}, {0, 1}, {5, 2}, {7, 3}, {6, 3}, {8, 4}};
+  for (const Index& c : indexes) EXPECT_EQ(compiledIndex(c.card), c.index) << c.card;
+  int low, high, count;
+  listRange(&low, &high, &count);
+  EXPECT_EQ(low, 0);
+  EXPECT_EQ(high, 7);
+  EXPECT_EQ(count, 4);
+
+  struct Step {
+    int direction, from, next;
+  } steps[] = {{LIST_UP, HOMECARD, 0}, {LIST_UP, 0, 5},       {LIST_UP, 5, 7},
+               {LIST_UP, 7, -1},       {LIST_DOWN, 7, 5},     {LIST_DOWN, 5, 0},
+               {LIST_DOWN, 0, -1},     {LIST_DOWN, 31999, 7}, {LIST_UP, 31999, -1}};
+  for (const Step& s : steps)
+    EXPECT_EQ(listNext(s.direction, s.from), s.next) << s.direction << " from " << s.from;
+
+  clearProjectList();
+  listRange(&low, &high, &count);
+  EXPECT_EQ(count, 1) << "an empty list is the Homecard alone";
+  EXPECT_EQ(listNext(LIST_UP, HOMECARD), -1);
+}
+
+TEST_F(ProjectList, ListFileRoundTripsByteForByte) {
+  for (int n : {3, 300, 31999}) listAdd(n);
+  ASSERT_EQ(writeListFile(LIST_FILE_PROJECT), 1);
+  Bytes file = readFile("TOUR.LST");
+  ASSERT_EQ(file.size(), 4004u);
+  EXPECT_EQ(uint8_t(file[0]), 8);
+  EXPECT_EQ(uint8_t(file[37]), 16);
+  EXPECT_EQ(uint8_t(file[3999]), 128);
+  EXPECT_EQ(file.substr(4000), Bytes("\x00\x03\x7C\xFF", 4));
+  EXPECT_EQ(listFileName(LIST_FILE_COMPILATION), "TOUR.CMP");
+
+  clearProjectList();
+  ASSERT_EQ(readListFile("TOUR.LST"), 1);
+  EXPECT_EQ(listLow, 3);
+  EXPECT_EQ(listHigh, 31999);
+  EXPECT_EQ(listed(), (std::vector<int>{3, 300, 31999}));
+  EXPECT_EQ(encodeListFile(), file);
+  EXPECT_EQ(readListFile("NONE.LST"), 0);
+}
+
+TEST_F(ProjectList, MapRecordsAndText) {
+  struct Case {
+    Bytes letters, record;
+  } cases[] = {
+      {"DN", Bytes("\xFF\x00"
+                   "DN",
+                   4)},
+      {" DG", Bytes("\xFF\x01"
+                    "DG",
+                    4)},
+      {Bytes(300, ' ') + "D", Bytes("\xFF\xFE\x2E"
+                                    "D",
+                                    4)},
+      {Bytes(254, ' ') + "M", Bytes("\xFF\xFE\x00"
+                                    "M",
+                                    4)},
+  };
+  Bytes file;
+  for (const Case& c : cases) {
+    EXPECT_EQ(encodeMapRecord(c.letters), c.record);
+    file += c.record;
+  }
+  auto records = decodeMapRecords(file);
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[2].indent, 300);
+  EXPECT_EQ(records[2].letters, "D");
+  EXPECT_EQ(records[3].indent, 254);
+
+  // Siblings under one card share a vertical line; a deeper branch hangs
+  // off it; links of the Homecard itself get no connector.
+  std::vector<MapRecord> tree = {{0, "DN"}, {1, "DG"}, {2, "N"}, {1, "DN"}, {0, "MN"}};
+  EXPECT_EQ(drawMapText(tree), cp437("HOME\r\n"
+                                     " D┬N\r\n"
+                                     "  ├D┬G\r\n"
+                                     "  │ └N\r\n"
+                                     "  └D-N\r\n"
+                                     " M-N\r\n"));
+  EXPECT_EQ(packMapLine(cp437(" D┬N")), Bytes("\x68\x39\x00", 3));
+  EXPECT_EQ(packMapLine(cp437("  └D-G")), Bytes("\x66\x58\x2B\x00", 4));
+}
+
+// The walk over the example project: the cards reached, what is listed
+// without being followed, the map text, and the work window given back.
+TEST_F(ProjectList, BuildListsTheTreeAndDrawsTheMap) {
+  writeExample();
+  writeFile("TOUR.MAP", "old map");
+  windows[1].inUse = 1;
+  std::strcpy(windows[1].fileName, "NOTES");
+  std::strcpy(reinterpret_cast<char*>(windows[1].lines[0]), "kept");
+  keys("<Wait 1><Esc>");
+  int built = -1;
+  runUntilIdle([&] { built = buildList(0, LIST_MODE_PROJECT); });
+  ASSERT_EQ(built, 1);
+  EXPECT_EQ(listed(), (std::vector<int>{0, 1, 2, 3, 5, 6, 8, 104}))
+      << "9 (crosslink) and 7 (behind an Action link) are not in the project";
+  EXPECT_EQ(listLow, 0);
+  EXPECT_EQ(listHigh, 104);
+  EXPECT_EQ(listInitActionCount, 2);
+  EXPECT_EQ(readFile("TOUR.MAP"), cp437("HOME\r\n"
+                                        " D┬N\r\n"
+                                        "  └D-G\r\n"
+                                        " M-N\r\n"));
+  EXPECT_STREQ(windows[1].fileName, "NOTES");
+  EXPECT_STREQ(reinterpret_cast<char*>(windows[1].lines[0]), "kept");
+  EXPECT_EQ(listValid, 0) << "the caller decides about the list";
+  EXPECT_FALSE(std::filesystem::exists(dir / "TOUR.LST"));
+}
+
+// Compilation mode with Include Notes off: the subtrees behind Note links
+// are neither listed nor mapped, links in a card's lower space are not
+// followed, and NAME.MPX carries the map for the reading program with
+// compiled indexes.
+TEST_F(ProjectList, CompilationListAndPackedMap) {
+  writeExample();
+  std::vector<Bytes> cubs(31);
+  cubs[0] = link(LINK_GRAPHIC, "Photo", 3);
+  cubs[30] = link(LINK_DOOR, "Below", 10);
+  writeCard(2, "Cubs", {.parent = 0, .keyname = "Cubs"}, cubs);
+  writeCard(10, "Below", {.parent = 2}, {});
+  cardLength = 24;
+  keys("<Wait 1><Esc>");
+  int built = -1;
+  runUntilIdle([&] { built = buildList(1, LIST_MODE_COMPILE); });
+  ASSERT_EQ(built, 1);
+  EXPECT_EQ(listed(), (std::vector<int>{0, 2, 3, 8, 104}));
+  EXPECT_EQ(listInitActionCount, 1);
+  EXPECT_EQ(readFile("TOUR.MAP"), "HOME\r\n D-D-G\r\n M\r\n");
+  Bytes mpl("\x03\x00\x01\x00\x02\x00\x03\x00\x01\x00\x05\x00", 12);
+  Bytes mpc("\x68\x28\x2B\x00\x6A\x00", 6);
+  Bytes mps("Lions\nCubs\nPhoto\n\0More\n\0", 24);
+  Bytes header("MPX\x00\x02\x00\x03\x00\x12\x00\x0C\x00\x06\x00\x00\x00\x18", 17);
+  EXPECT_EQ(readFile("TOUR.MPX"), header + mpl + mpc + mps);
+
+  ASSERT_EQ(writeListFile(LIST_FILE_COMPILATION), 1);
+  EXPECT_EQ(readFile("TOUR.CMP").substr(4000), Bytes("\x00\x00\x00\x68", 4));
+}
+
+TEST_F(ProjectList, HomecardWithoutLinksGivesNoMap) {
+  writeHome({}, {"Nothing here"});
+  keys("<Wait 20><Esc>");  // after the 9 ticks of "Mapping..."
+  int built = -1;
+  runUntilIdle([&] { built = rebuildProjectList(); });
+  EXPECT_EQ(built, 1);
+  EXPECT_EQ(listValid, 1);
+  EXPECT_TRUE(textShown("No point making a 1-line map"));
+  EXPECT_EQ(listNext(LIST_UP, HOMECARD), -1);
+  Bytes file = readFile("TOUR.LST");
+  ASSERT_EQ(file.size(), 4004u);
+  EXPECT_EQ(file, Bytes(4000, '\0') + "\xFF\xFF\xFF\xFF");
+}
+
+// A stopped walk: nothing listed for good, the old NAME.LST untouched.
+TEST_F(ProjectList, StoppedWalks) {
+  struct Case {
+    const char* what;
+    bool childMissing;
+    const char* script;
+  } cases[] = {{"Esc", false, "<Esc>"}, {"missing child", true, "<Wait 1><Esc>"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeExample();
+    if (c.childMissing) std::filesystem::remove(dir / "TOUR_" / "D1" / "Cubs.002");
+    writeFile("TOUR.LST", "old list");
+    listValid = 1;
+    keys(c.script);
+    int built = -1;
+    runUntilIdle([&] { built = buildList(0, LIST_MODE_PROJECT); });
+    EXPECT_EQ(built, 0);
+    EXPECT_EQ(listValid, 1) << "buildList leaves listValid to its caller";
+    EXPECT_EQ(messageShown(72, "002"), c.childMissing);
+    keys(c.script);
+    runUntilIdle([&] { built = rebuildProjectList(); });
+    EXPECT_EQ(built, 0);
+    EXPECT_EQ(listValid, 0);
+    EXPECT_EQ(readFile("TOUR.LST"), "old list");
+    EXPECT_EQ(windows[1].inUse, 0);
+  }
+}
+
+TEST_F(ProjectList, TooDeepATreeStopsTheWalk) {
+  // Card 0 links to itself through a Door: every descent goes one deeper.
+  writeHome({}, {link(LINK_DOOR, "Loop", 0)});
+  writeCard(0, "Loop", {}, {link(LINK_DOOR, "Loop", 0)});
+  keys("<Wait 1><Esc>");
+  int built = -1;
+  runUntilIdle([&] { built = buildList(0, LIST_MODE_PROJECT); });
+  EXPECT_EQ(built, 0);
+  EXPECT_TRUE(textShown("Too many levels of descent to map"));
+}
+
+}  // namespace
