@@ -1,4 +1,5 @@
-# Thin wrapper over CMake. `make run` starts the editor, `make test` runs
+# Thin wrapper over CMake. `make run` starts the editor on the example
+# project, `make test` runs
 # every test, `make bench` measures the terminal path
 # (start-up and idle, then single keystrokes).
 BUILD ?= build
@@ -15,11 +16,13 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The editor runs in a scratch directory so that nothing it writes lands in
-# the source tree.
+# The editor runs on a fresh copy of the example project in a scratch
+# directory, so that nothing it writes lands in the source tree.
 run: build
+	rm -rf $(BUILD)/run
 	mkdir -p $(BUILD)/run
-	cd $(BUILD)/run && ../corvane
+	cp -R examples/tour/. $(BUILD)/run/
+	cd $(BUILD)/run && ../corvane TOUR
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
