@@ -12,6 +12,7 @@
 #include "editor/statusbar.h"
 #include "platform/dos_fs.h"
 #include "platform/keyboard.h"
+#include "project/project_commands.h"
 #include "project/project_list.h"
 
 char homecardName[13];
@@ -419,4 +420,65 @@ void writeProjectFile() {
     showMessage(MESSAGE_WAIT, message, name.c_str());
     if (stopMacro()) updateStatusbar(STATUS_MACRO);
   }
+}
+
+int prepareNewCard() {
+  CardWindow& w = windows[currentWindow];
+  if (w.kind == KIND_PLAIN) {
+    if (!makeHomecard()) return 0;
+    projectLoaded = 1;
+    w.kind = KIND_HOME;
+    w.cardNumber = w.parentCard = HOMECARD;
+    std::memset(w.keyname, 0, sizeof w.keyname);
+    std::strcpy(w.keyname, "Home");
+    lastCardNumber = -1;
+    clearProjectList();
+    return 1;
+  }
+  if (lastCardNumber == -1 && !scanDirectoryTree()) return 0;
+  if (lastCardNumber >= MAX_CARD_NUMBER) {
+    showMessage(MESSAGE_WAIT, 38, "");
+    if (stopMacro()) updateStatusbar(STATUS_MACRO);
+    return 0;
+  }
+  if (lastCardNumber % 100 == 99 || lastCardNumber == -1) {
+    std::string dir = cardDirectory(lastCardNumber + 1);
+    if (!dosDirectoryExists(dir.c_str()) && !dosMakeDirectory(dir.c_str())) {
+      showMessage(MESSAGE_WAIT, 39, "");
+      if (stopMacro()) updateStatusbar(STATUS_MACRO);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int reparentCard(int rename, int number, int newParent, int window) {
+  std::string path = findCardFile(number);
+  if (path.empty()) {
+    char ext[4];
+    cardExtension(number, ext);
+    showMessage(MESSAGE_WAIT, 72, ext);
+    if (stopMacro()) updateStatusbar(STATUS_MACRO);
+    return 0;
+  }
+  clearWindow(window, 0);
+  if (!readCard(READ_CARD, path.c_str(), window)) return 0;
+  CardWindow& w = windows[window];
+  w.parentCard = int16_t(newParent);
+  std::string oldName = w.fileName;
+  if (rename) {
+    char ext[4], parentExt[4];
+    cardExtension(number, ext);
+    std::string name;
+    if (newParent >= 0) {
+      cardExtension(newParent, parentExt);
+      name = parentExt;
+    }
+    name += std::string("_more.") + ext;
+    std::memset(w.fileName, 0, sizeof w.fileName);
+    std::strncpy(w.fileName, name.c_str(), sizeof w.fileName - 1);
+  }
+  if (!writeCard(window)) return 0;
+  if (oldName != w.fileName) dosDeleteFile(cardPath(number, oldName.c_str()).c_str());
+  return 1;
 }

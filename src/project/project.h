@@ -71,3 +71,11 @@ std::string encodeProjectFile();
 // Whether a card path read from a project file names a card file inside
 // the project: "DIR_\Dn\NAME.EXT" with the project's directory.
 bool projectCardPath(const std::string& path);
+
+// Before a link or a split makes a card: a plain card becomes the Homecard
+// of a new project; the card counter is known; the next card's directory
+// exists. 1 ready, 0 refused after a message.
+int prepareNewCard();
+// Gives card `number` a new parent (and with `rename` the More-card name
+// under it), through window `window`, which the caller clears. 1 done.
+int reparentCard(int rename, int number, int newParent, int window);

@@ -168,3 +168,50 @@ TEST_F(Project, ProjectFilePathsStayInsideTheProject) {
 }
 
 }  // namespace
+
+namespace {
+
+class ProjectCards : public Project {};
+
+// The next card's directory is made when it starts a new one; a full
+// project takes no more.
+TEST_F(ProjectCards, PrepareNewCard) {
+  std::filesystem::create_directories(dir / "SAFARI_" / "D1");
+  windows[0].kind = KIND_HOME;
+  windows[0].inUse = 1;
+  struct Case {
+    int last;
+    bool d2;
+    int result;
+  } cases[] = {{-1, false, 1}, {98, false, 1}, {99, true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last);
+    std::filesystem::remove_all(dir / "SAFARI_" / "D2");
+    if (c.last >= 0) touch("SAFARI_/D1/LAST." + std::string(c.last == 99 ? "02R" : "02Q"));
+    lastCardNumber = c.last;
+    EXPECT_EQ(prepareNewCard(), c.result);
+    EXPECT_EQ(std::filesystem::exists(dir / "SAFARI_" / "D2"), c.d2);
+  }
+  keys("<Wait 1><Esc>");
+  lastCardNumber = MAX_CARD_NUMBER;
+  int result = -1;
+  runUntilIdle([&] { result = prepareNewCard(); });
+  EXPECT_EQ(result, 0) << "32,000 cards: the project is full";
+}
+
+// A card given another parent keeps its text; with the rename flag it takes
+// the More-card name under that parent and the old file goes.
+TEST_F(ProjectCards, ReparentCard) {
+  std::string card = std::string("\xEC\x03\x08\x12\x1E\x18 \x17\x19\x19 \x01---\x01 \x1F", 18) +
+                     "cub\n" + std::string(49, '\n');
+  std::filesystem::create_directories(dir / "SAFARI_" / "D1");
+  writeFile("SAFARI_/D1/CUB.005", card);
+  ASSERT_EQ(reparentCard(1, 5, 10, 1), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "SAFARI_" / "D1" / "CUB.005"));
+  std::string moved = readFile("SAFARI_/D1/00A_more.005");
+  ASSERT_FALSE(moved.empty());
+  EXPECT_EQ(moved.substr(7, 2), std::string("!+")) << "parent 10";
+  EXPECT_NE(moved.find("cub\n"), std::string::npos);
+}
+
+}  // namespace
