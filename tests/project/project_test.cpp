@@ -210,7 +210,7 @@ TEST_F(ProjectCards, ReparentCard) {
   EXPECT_FALSE(std::filesystem::exists(dir / "SAFARI_" / "D1" / "CUB.005"));
   std::string moved = readFile("SAFARI_/D1/00A_more.005");
   ASSERT_FALSE(moved.empty());
-  EXPECT_EQ(moved.substr(7, 2), std::string("!+")) << "parent 10";
+  EXPECT_EQ(moved.substr(8, 2), std::string("!+")) << "parent 10";
   EXPECT_NE(moved.find("cub\n"), std::string::npos);
 }
 
