@@ -81,6 +81,8 @@ wait_for_no_text() {
   done
 }
 
+EXAMPLE_DIR=$(cd "$(dirname "$0")/../../examples/tour" && pwd)
+
 # Starts corvane with the given arguments in a new session named `name`,
 # in its own directory under the scratch directory. The pane keeps running
 # a shell after the editor ends, so that its state can be read.
@@ -263,6 +265,41 @@ tm send-keys -t "$CURRENT" Enter Escape
 wait_for_no_text "Retrace Help" 5 || fail "menus: the Help menu did not close"
 tm send-keys -t "$CURRENT" M-F4
 expect_exit 0
+
+# --- The example project: it opens, and its links are followed with the
+# keypad, with the Alt alternatives and with the mouse; Alt-F4 writes the
+# project file.
+mkdir -p "$SCRATCH/example"
+cp -R "$EXAMPLE_DIR/." "$SCRATCH/example/"
+rm -f "$SCRATCH/example/TOUR.PRJ"
+cp "$EXAMPLE_DIR/TOUR.LST" "$SCRATCH/example/"
+start_editor example TOUR
+wait_for_text "A tour of Corvane" 5 || fail "example: the Homecard TOUR is not shown"
+wait_for_text "Build now?" 2 && tm send-keys -t "$CURRENT" n
+pass "example: corvane TOUR shows the tour's Homecard"
+tm send-keys -t "$CURRENT" KP2
+tm send-keys -t "$CURRENT" KP3
+wait_for_text "A Door link" 5 1 || fail "example: keypad 2 then keypad 3 did not follow the Door link"
+pass "example: the keypad follows a link"
+tm send-keys -t "$CURRENT" KP9
+wait_for_text "A tour of Corvane" 5 1 || fail "example: keypad 9 did not go back up to the Homecard"
+pass "example: keypad 9 goes up to the parent"
+tm send-keys -t "$CURRENT" M-Down
+tm send-keys -t "$CURRENT" M-PgDn
+wait_for_text "A Note link" 5 1 || fail "example: Alt-Down then Alt-PgDn did not follow the Note link"
+tm send-keys -t "$CURRENT" M-Left
+wait_for_text "A tour of Corvane" 5 1 || fail "example: Alt-Left did not go back"
+pass "example: the Alt alternatives follow a link and go back"
+# The cursor is on the Note linkword again (row 7, from column 14): a click
+# on it follows it.
+mouse_click() { tm send-keys -t "$CURRENT" -l $'\e'"[<0;$1;$2M"$'\e'"[<0;$1;$2m"; }
+mouse_click 17 8
+wait_for_text "A Note link" 5 1 || fail "example: a click on the linkword under the cursor did not follow it"
+pass "example: a click on the linkword under the cursor follows it"
+tm send-keys -t "$CURRENT" M-F4
+expect_exit 0
+[[ -s $SCRATCH/example/TOUR.PRJ ]] || fail "example: Alt-F4 did not write TOUR.PRJ"
+pass "example: Alt-F4 wrote TOUR.PRJ"
 
 # --- SIGTERM gives the terminal back as well.
 start_editor sigterm
