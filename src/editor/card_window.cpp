@@ -310,7 +310,7 @@ void syncCursorIndex(int window) {
   w.linkAtCursor = code;
 }
 
-int lastColumn(const uint8_t* line) {
+int visibleCount(const uint8_t* line) {
   int count = 0;
   for (int i = 0; i < MAX_LINE_BYTES && line[i]; ++i) {
     if (isLinkStart(line[i])) continue;
@@ -320,6 +320,11 @@ int lastColumn(const uint8_t* line) {
     }
     ++count;
   }
+  return count;
+}
+
+int lastColumn(const uint8_t* line) {
+  int count = visibleCount(line);
   return count > 0 ? count - 1 : 0;
 }
 

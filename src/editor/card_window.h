@@ -70,6 +70,9 @@ uint16_t linkColour(uint8_t code);
 // Columns and bytes of card lines.
 void syncCursorIndex(int window);
 int lastColumn(const uint8_t* line);
+// The visible characters of a line: every byte but link codes and the two
+// number bytes after LINK_END.
+int visibleCount(const uint8_t* line);
 int columnOfIndex(const uint8_t* line, int index);
 // The line under a window's cursor.
 int cursorLine(int window);

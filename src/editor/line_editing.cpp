@@ -32,21 +32,6 @@ int lengthOf(const uint8_t* line) {
   return n;
 }
 
-// Visible characters of a line: every byte but link codes and the number
-// bytes after LINK_END.
-int visibleCount(const uint8_t* line) {
-  int count = 0;
-  for (int i = 0; i < MAX_LINE_BYTES && line[i]; ++i) {
-    if (isLinkStart(line[i])) continue;
-    if (line[i] == LINK_END) {
-      i += 2;
-      continue;
-    }
-    ++count;
-  }
-  return count;
-}
-
 bool hasText(const uint8_t* line) { return line[0] != 0; }
 
 // The screen row of card line `line`, or -1 when it is not on screen.
