@@ -14,6 +14,7 @@
 #include "editor/settings.h"
 #include "editor/startup.h"
 #include "editor/statusbar.h"
+#include "links/creating.h"
 #include "platform/graphics_kit.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -90,6 +91,8 @@ bool notBuilt(int menu, int item) {
     case MENU_FILE: return item == FILE_DOS_SHELL;
     case MENU_EDIT: return item != EDIT_SLIDE_AMOUNT;
     case MENU_LINK:
+      return item != LINKMENU_DOOR && item != LINKMENU_NOTE && item != LINKMENU_GRAPHIC &&
+             item != LINKMENU_ACTION && item != LINKMENU_RESIZE;
     case MENU_CROSSLINK:
     case MENU_SPLIT: return true;
     case MENU_WINDOW: return item == WINDOW_FILEVIEW;
@@ -408,6 +411,16 @@ int dispatch(int menu, int item) {
       return 1;
     case MENU_EDIT:
       if (item == EDIT_SLIDE_AMOUNT) editNumberField(22, 26, 2, 78, 135, &slideAmount, menuText());
+      return 1;
+    case MENU_LINK:
+      switch (item) {
+        case LINKMENU_DOOR: createLink(LINK_DOOR); break;
+        case LINKMENU_NOTE: createLink(LINK_NOTE); break;
+        case LINKMENU_GRAPHIC: createLink(LINK_GRAPHIC); break;
+        case LINKMENU_ACTION: createLink(LINK_ACTION); break;
+        case LINKMENU_RESIZE: resizeLinkword(); break;
+        default: break;
+      }
       return 1;
     case MENU_WINDOW:
       switch (item) {

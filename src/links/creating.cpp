@@ -1,0 +1,366 @@
+#include "links/creating.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "editor/card_file.h"
+#include "editor/card_window.h"
+#include "editor/colours.h"
+#include "editor/hooks.h"
+#include "editor/messages.h"
+#include "editor/settings.h"
+#include "editor/statusbar.h"
+#include "links/following.h"
+#include "platform/dos_fs.h"
+#include "platform/graphics_kit.h"
+#include "platform/input.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "project/project.h"
+#include "project/project_list.h"
+
+namespace {
+
+constexpr int MAX_LINE_BYTES = LINE_SIZE - 1;
+constexpr int LINK_ROOM = MAX_LINE_BYTES - 4;  // a link adds four bytes
+
+CardWindow& current() { return windows[currentWindow]; }
+
+void message(int m) {
+  showMessage(MESSAGE_WAIT, m, "");
+  if (stopMacro()) updateStatusbar(STATUS_MACRO);
+}
+
+int lengthOf(const uint8_t* line) {
+  int n = 0;
+  while (n < MAX_LINE_BYTES && line[n]) ++n;
+  return n;
+}
+
+// The cursor's line on screen, drawn again from its bytes.
+void redrawCursorLine() {
+  CardWindow& w = current();
+  drawCardLine(w.cursorRow, cursorLine(currentWindow));
+}
+
+// Draws bytes first..last of the cursor's line, at their columns, in `attr`.
+void paintLinkword(int first, int last, uint16_t attr) {
+  CardWindow& w = current();
+  const uint8_t* line = w.lines[cursorLine(currentWindow)];
+  for (int i = first; i <= last && i < MAX_LINE_BYTES; ++i)
+    putCell(w.cursorRow, columnOfIndex(line, i), line[i], attr);
+}
+
+// The work window, set aside while a command uses it.
+struct WorkWindow {
+  int window;
+  bool setAside;
+  explicit WorkWindow(int w) : window(w), setAside(windows[w].inUse != 0) {
+    if (setAside) backupWindow(window, BACKUP_SAVE);
+    clearWindow(window, 0);
+  }
+  void release() {
+    clearWindow(window, 0);
+    if (setAside) backupWindow(window, BACKUP_RESTORE);
+  }
+};
+
+// Opens the new child in a window of the writer's choice.
+void offerJump(int child) {
+  int picked =
+      jumpPrompt(currentWindow < WINDOW_COUNT - 1 ? currentWindow + 1 : currentWindow, 0, "");
+  if (picked < 0) return;
+  historyPush();
+  CardWindow& target = windows[picked];
+  if (target.modified && !writeCard(picked)) return;
+  std::string path = findCardFile(child);
+  if (path.empty()) {
+    char ext[4];
+    cardExtension(child, ext);
+    showMessage(MESSAGE_WAIT, 72, ext);
+    if (stopMacro()) updateStatusbar(STATUS_MACRO);
+    return;
+  }
+  clearWindow(picked, 0);
+  if (!readCard(READ_CARD, path.c_str(), picked)) return;
+  if (picked != currentWindow) previousWindow = currentWindow;
+  currentWindow = picked;
+}
+
+const char* const graphicTemplate[] = {";  <F1> Help on graphics",
+                                       ";  <Alt-G> displays graphic",
+                                       ";",
+                                       "FILEPATH=",
+                                       "RESOLUTION=",
+                                       "MODE=",
+                                       ";"};
+const char* const commandTemplate[] = {";  <F1> Help on commands",
+                                       ";  <Alt-G> performs command at cursor", ";"};
+
+}  // namespace
+
+int workWindow() { return currentWindow == 0 ? 1 : currentWindow - 1; }
+
+int resizeBox(char* text, int* firstCol, int* lastCol, int* first, int* last, uint16_t attr) {
+  CardWindow& w = current();
+  uint8_t* line = w.lines[cursorLine(currentWindow)];
+  const int shift = w.cursorRow < 13 ? 12 : 0;
+  const int top = 3 + shift;
+  kitMouseVisible(0);
+  int cursor = hideCursor();
+  std::vector<uint16_t> saved(size_t(rectCells(top, 19, top + 8, 59)));
+  saveRect(saved.data(), top, 19, top + 8, 59);
+  uint16_t boxText = colour(COLOUR_MENU_TEXT), hot = colour(COLOUR_MENU_HILITE);
+  drawDialogBox(top, 19, top + 8, 59, 0, 0, boxText, colour(COLOUR_MENU_BORDER));
+  putText(top + 1, 23, boxText, "Resize with Left/Right arrow keys");
+  putText(top + 2, 31, boxText, "or mouse buttons");
+  putText(top + 4, 33, boxText, "( ) Expanding");
+  putText(top + 5, 33, boxText, "( ) Shrinking");
+  putText(top + 7, 27, boxText, "Press < Enter > when done");
+  putCell(top + 4, 37, 'E', hot);
+  putCell(top + 5, 37, 'S', hot);
+  enum { NONE, EXPANDING, SHRINKING } mode = NONE;
+  auto showMode = [&] {
+    putCell(top + 4, 34, mode == EXPANDING ? 7 : ' ', boxText);
+    putCell(top + 5, 34, mode == SHRINKING ? 7 : ' ', boxText);
+  };
+  uint16_t normal = colour(COLOUR_NORMAL_TEXT);
+  auto move = [&](bool left) {
+    int length = *last - *first + 1;
+    if (mode == EXPANDING && left) {
+      int before = *first - 1;
+      if (*firstCol == 0 || before < 0 || line[before] < 32 ||
+          (before >= 2 && line[before - 2] == LINK_END) ||
+          (w.kind == KIND_GRAPHIC && line[before] == '='))
+        return;
+      *first = before;
+      *firstCol = columnOfIndex(line, before);
+      paintLinkword(*first, *first, attr);
+    } else if (mode == EXPANDING) {
+      int after = *last + 1;
+      if (*lastCol > 78 || after >= MAX_LINE_BYTES || line[after] < 32) return;
+      *last = after;
+      *lastCol = columnOfIndex(line, after);
+      paintLinkword(*last, *last, attr);
+    } else if (mode == SHRINKING && length >= 3) {
+      if (left) {
+        paintLinkword(*first, *first, normal);
+        ++*first;
+        *firstCol = columnOfIndex(line, *first);
+      } else {
+        paintLinkword(*last, *last, normal);
+        --*last;
+        *lastCol = columnOfIndex(line, *last);
+      }
+    }
+  };
+  showMode();
+  int answer = 0;
+  kitMouseVisible(1);
+  while (answer == 0) {
+    uint16_t key = readKey();
+    if (key) {
+      uint8_t ch = uint8_t(std::toupper(uint8_t(key & 0xFF)));
+      if (ch == 'E' && (key >> 8) != 0) {
+        mode = EXPANDING;
+        showMode();
+      } else if (ch == 'S' && (key >> 8) != 0) {
+        mode = SHRINKING;
+        showMode();
+      } else if (key == KEY_LEFT || key == KEY_GREY_LEFT || key == 0x4B34 || key == 0x1F13) {
+        move(true);
+      } else if (key == KEY_RIGHT || key == KEY_GREY_RIGHT || key == 0x4D36 || key == 0x2004) {
+        move(false);
+      } else if (key == KEY_ENTER || key == KEY_GREY_ENTER) {
+        answer = 1;
+      } else if (key == KEY_ESC) {
+        answer = -1;
+      } else if (key == KEY_F1) {
+        showHelpTopic(38);
+      } else if (key == KEY_ALT_F1) {
+        showHelpTopic(-1);
+      }
+      continue;
+    }
+    int x = 0, y = 0, b = 0;
+    kitMouseState(&x, &y, &b);
+    if (b == MOUSE_LEFT || b == MOUSE_RIGHT) {
+      waitMouseRelease();
+      if (b == MOUSE_LEFT && (y == top + 4 || y == top + 5) && x >= 33 && x <= 45) {
+        mode = y == top + 4 ? EXPANDING : SHRINKING;
+        showMode();
+      } else if (b == MOUSE_LEFT && y == top + 7 && x >= 34 && x <= 40) {
+        answer = 1;
+      } else {
+        move(b == MOUSE_LEFT);
+      }
+      continue;
+    }
+    platformWait(-1);
+  }
+  if (answer == 1) {
+    std::memset(text, 0, 81);
+    int n = *last - *first + 1;
+    std::memcpy(text, line + *first, size_t(n < 80 ? n : 80));
+  }
+  kitMouseVisible(0);
+  restoreRect(saved.data(), top, 19, top + 8, 59);
+  setCursorPacked(cursor);
+  return answer;
+}
+
+int createLink(uint8_t type) {
+  CardWindow& w = current();
+  const int lineIndex = cursorLine(currentWindow);
+  uint8_t* line = w.lines[lineIndex];
+  WorkWindow work(workWindow());
+  if (lengthOf(line) >= LINK_ROOM + 1) {
+    message(4);
+    work.release();
+    return 0;
+  }
+  const int p = w.cursorIndex;
+  if (p < 0 || p >= MAX_LINE_BYTES || line[p] <= ' ') {
+    message(40);
+    work.release();
+    return 0;
+  }
+  const bool wasPlain = w.kind == KIND_PLAIN;
+  if (!prepareNewCard()) {
+    work.release();
+    return 0;
+  }
+  // The word under the cursor, never taking in a control code or another
+  // link's codes.
+  int first = p;
+  while (first > 0) {
+    uint8_t before = line[first - 1];
+    if (before <= ' ' || (w.kind == KIND_GRAPHIC && before == '=')) break;
+    if (first >= 3 && line[first - 3] == LINK_END) break;
+    --first;
+  }
+  int last = p;
+  while (last + 1 < MAX_LINE_BYTES && line[last + 1] > ' ') ++last;
+  int firstCol = columnOfIndex(line, first), lastCol = columnOfIndex(line, last);
+  uint16_t attr = linkColour(type);
+  paintLinkword(first, last, attr);
+  char text[81] = {};
+  if (resizeBox(text, &firstCol, &lastCol, &first, &last, attr) != 1) {
+    redrawCursorLine();
+    // A card that became the Homecard keeps its new header: it is unsaved.
+    if (wasPlain) {
+      w.modified = 1;
+      updateStatusbar(STATUS_ALL);
+    }
+    work.release();
+    return 0;
+  }
+  std::string stem = nameStem(reinterpret_cast<const uint8_t*>(text), int(std::strlen(text)));
+
+  CardWindow& child = windows[work.window];
+  int parent = w.kind == KIND_HOME ? HOMECARD : w.cardNumber;
+  uint8_t kind = type == LINK_DOOR || type == LINK_NOTE ? uint8_t(KIND_CARD) : type;
+  assignNewCard(work.window, parent, kind, stem.c_str());
+  child.inUse = 1;
+  std::memset(child.keyname, 0, sizeof child.keyname);
+  std::strncpy(child.keyname, text, KEYNAME_SIZE - 1);
+  if (type == LINK_GRAPHIC || type == LINK_ACTION) {
+    const char* const* lines = type == LINK_GRAPHIC ? graphicTemplate : commandTemplate;
+    int count = type == LINK_GRAPHIC ? 7 : 3;
+    for (int i = 0; i < count; ++i) std::strcpy(reinterpret_cast<char*>(child.lines[i]), lines[i]);
+  }
+
+  // The line with the link in it; the old one is kept in case a save fails.
+  uint8_t oldLine[LINE_SIZE];
+  std::memcpy(oldLine, line, LINE_SIZE);
+  const int16_t oldModified = w.modified;
+  uint8_t ref[2];
+  encodeCardRef(child.cardNumber, ref);
+  std::string rebuilt(reinterpret_cast<const char*>(line), size_t(first));
+  rebuilt += char(type);
+  rebuilt.append(reinterpret_cast<const char*>(line + first), size_t(last - first + 1));
+  rebuilt += char(LINK_END);
+  rebuilt += char(ref[0]);
+  rebuilt += char(ref[1]);
+  rebuilt.append(reinterpret_cast<const char*>(line + last + 1), size_t(lengthOf(line) - last - 1));
+  std::memset(line, 0, LINE_SIZE);
+  std::memcpy(line, rebuilt.data(),
+              rebuilt.size() < MAX_LINE_BYTES ? rebuilt.size() : MAX_LINE_BYTES);
+  w.modified = 1;
+
+  // The child is written first, so that the card on disk never links to a
+  // file that is not there; when the card itself cannot be written, the
+  // child goes again and the line is put back.
+  bool made = false;
+  if (writeCard(work.window)) {
+    if (writeCard(currentWindow)) {
+      made = true;
+    } else {
+      dosDeleteFile(cardPath(child.cardNumber, child.fileName).c_str());
+    }
+  }
+  int childNumber = child.cardNumber;
+  if (!made) {
+    std::memcpy(line, oldLine, LINE_SIZE);
+    w.modified = oldModified;
+  } else {
+    listAdd(childNumber);
+    writeListFile(0);
+  }
+  redrawCursorLine();
+  work.release();
+  if (made && windows[work.window].inUse && windows[work.window].cardNumber == w.cardNumber &&
+      windows[work.window].kind != KIND_PLAIN)
+    copyWindow(work.window, currentWindow);
+  if (made) offerJump(childNumber);
+  drawCard();
+  updateStatusbar(STATUS_ALL);
+  placeCursor();
+  return made ? 1 : 0;
+}
+
+void resizeLinkword() {
+  CardWindow& w = current();
+  if (!w.linkAtCursor) return;
+  uint8_t* line = w.lines[cursorLine(currentWindow)];
+  uint8_t kept[LINE_SIZE];
+  std::memcpy(kept, line, LINE_SIZE);
+  int start = w.cursorIndex - 1;
+  while (start > 0 && !isLinkStart(line[start])) --start;
+  int end = start + 1;
+  while (end < MAX_LINE_BYTES && line[end] && line[end] != LINK_END) ++end;
+  if (!isLinkStart(line[start]) || line[end] != LINK_END || end + 2 >= MAX_LINE_BYTES) return;
+  uint8_t code = line[start];
+  uint8_t tail[3] = {line[end], line[end + 1], line[end + 2]};
+  // The line without the link's codes while the box runs.
+  std::string plain(reinterpret_cast<const char*>(line), size_t(start));
+  plain.append(reinterpret_cast<const char*>(line + start + 1), size_t(end - start - 1));
+  plain.append(reinterpret_cast<const char*>(line + end + 3), size_t(lengthOf(line) - end - 3));
+  std::memset(line, 0, LINE_SIZE);
+  std::memcpy(line, plain.data(), plain.size());
+  int first = start, last = end - 2;
+  int firstCol = columnOfIndex(line, first), lastCol = columnOfIndex(line, last);
+  redrawCursorLine();
+  paintLinkword(first, last, linkColour(code));
+  char text[81];
+  if (resizeBox(text, &firstCol, &lastCol, &first, &last, linkColour(code)) != 1) {
+    std::memcpy(line, kept, LINE_SIZE);
+    redrawCursorLine();
+    placeCursor();
+    return;
+  }
+  std::string rebuilt(reinterpret_cast<const char*>(line), size_t(first));
+  rebuilt += char(code);
+  rebuilt.append(reinterpret_cast<const char*>(line + first), size_t(last - first + 1));
+  rebuilt.append(reinterpret_cast<const char*>(tail), 3);
+  rebuilt.append(reinterpret_cast<const char*>(line + last + 1), size_t(lengthOf(line) - last - 1));
+  std::memset(line, 0, LINE_SIZE);
+  std::memcpy(line, rebuilt.data(),
+              rebuilt.size() < MAX_LINE_BYTES ? rebuilt.size() : MAX_LINE_BYTES);
+  w.modified = 1;
+  redrawCursorLine();
+  updateStatusbar(STATUS_CHANGED);
+  placeCursor();
+}

@@ -1,0 +1,22 @@
+// Making links: Door, Note, Graphic and Action links from the Link menu,
+// each with its new child card; the resize box; Resize a Linkword.
+#pragma once
+#include <cstdint>
+
+// Makes a link of type `type` (LINK_DOOR, LINK_NOTE, LINK_GRAPHIC or
+// LINK_ACTION) on the word at the cursor: 1 when the link and its child
+// were made and saved.
+int createLink(uint8_t type);
+
+// Lets the writer widen or narrow the linkword between byte indexes
+// `*first` and `*last` of the cursor's line (screen columns `*firstCol`
+// and `*lastCol`), drawn in `attr`. 1 accepted (the linkword's bytes in
+// `text`, 81 bytes), -1 cancelled.
+int resizeBox(char* text, int* firstCol, int* lastCol, int* first, int* last, uint16_t attr);
+
+// Link, Resize a Linkword, with the cursor on a linkword.
+void resizeLinkword();
+
+// The window used to load a second card: the one before the current one,
+// or window index 1 when the current one is 0.
+int workWindow();
