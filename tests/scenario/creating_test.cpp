@@ -1,0 +1,136 @@
+// Making links from the Link menu: the first link of a plain card makes
+// the project, each kind of link its child card, and a failed save leaves
+// nothing half made.
+#include "links/creating.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "editor/card_file.h"
+#include "editor/card_window.h"
+#include "editor/settings.h"
+#include "project/project.h"
+#include "support/scenario.h"
+
+namespace {
+
+std::string ref(int n) {
+  uint8_t b[2];
+  encodeCardRef(n, b);
+  return std::string{char(b[0]), char(b[1])};
+}
+
+std::string line(int window, int n) {
+  return reinterpret_cast<const char*>(windows[window].lines[n]);
+}
+
+class Creating : public ScenarioTest {};
+
+// A sentence typed into an unnamed card; a Door link on "lions" names the
+// Homecard ZOO, makes ZOO_\D1, card 0 lions.000 and the list; Esc at the
+// jump prompt stays.
+TEST_F(Creating, FirstLinkMakesTheProject) {
+  RunResult r = run({},
+                    "<Wait 20>The lions sleep.<Home><Right><Right><Right><Right><Right>"
+                    "<Alt-L>dZOO<Enter><Wait 1><Enter><Wait 1><Esc>");
+  ASSERT_TRUE(r.idle);
+  EXPECT_EQ(windows[0].kind, KIND_HOME);
+  EXPECT_EQ(projectLoaded, 1);
+  EXPECT_EQ(line(0, 0), "The \x16lions\x12" + ref(0) + " sleep.");
+  std::string home = readFile("ZOO");
+  EXPECT_EQ(home.substr(0, 4), std::string("\xEC\x03\x08\x0E", 4));
+  EXPECT_NE(home.find("\x07ZOO_ "), std::string::npos);
+  EXPECT_NE(home.find("The \x16lions\x12" + ref(0) + " sleep.\n"), std::string::npos);
+  std::string child = readFile("ZOO_/D1/lions.000");
+  EXPECT_EQ(child, std::string("\xEC\x03\x08\x14\x1E\x18 \x17\x19\x19 \x01lions\x01 \x1F", 20) +
+                       std::string(50, '\n'));
+  std::string list = readFile("ZOO.LST");
+  ASSERT_EQ(list.size(), 4004u);
+  EXPECT_EQ(uint8_t(list[0]), 1) << "card 0 listed";
+  EXPECT_EQ(windows[0].modified, 0);
+}
+
+// Each kind of link from a card of the project: the child's kind, lock,
+// template lines and name, the parent's line.
+TEST_F(Creating, EachKindOfLink) {
+  struct Case {
+    const char* key;
+    uint8_t code;
+    uint8_t kind;
+    bool locked;
+    const char* firstLine;
+  } cases[] = {
+      {"d", 22, KIND_CARD, false, ""},
+      {"n", 19, KIND_CARD, false, ""},
+      {"g", 1, KIND_GRAPHIC, true, ";  <F1> Help on graphics"},
+      {"a", 23, KIND_COMMAND, true, ";  <F1> Help on commands"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    std::filesystem::remove_all(dir / "ZOO_");
+    std::filesystem::remove(dir / "ZOO");
+    std::filesystem::create_directories(dir / "ZOO_" / "D1");
+    std::string fields = "\x1E\x19 \x07ZOO_ \x1F";
+    writeFile("ZOO", std::string("\xEC\x03\x08", 3) + char(4 + fields.size()) + fields +
+                         "Zebras run\n" + std::string(49, '\n'));
+    headlessReset();
+    RunResult r = run(
+        {"ZOO"}, std::string("<Wait 20><Esc><Alt-L>") + c.key + "<Wait 1><Enter><Wait 1><Enter>");
+    ASSERT_TRUE(r.idle);
+    std::string expectedLine = std::string(1, char(c.code)) + "Zebras\x12" + ref(0) + " run";
+    EXPECT_EQ(line(0, 0), expectedLine);
+    EXPECT_EQ(currentWindow, 1) << "the jump opened the child in window 2";
+    EXPECT_EQ(windows[1].kind, c.kind);
+    EXPECT_EQ(windows[1].locked, c.locked);
+    EXPECT_STREQ(windows[1].fileName, "Zebras.000");
+    EXPECT_EQ(line(1, 0), c.firstLine);
+    EXPECT_TRUE(std::filesystem::exists(dir / "ZOO_" / "D1" / "Zebras.000"));
+  }
+}
+
+// Room for a link: a line of 116 bytes takes one, a line of 117 is refused.
+TEST_F(Creating, RoomInTheLine) {
+  for (int length : {116, 117}) {
+    SCOPED_TRACE(length);
+    std::filesystem::remove_all(dir / "ZOO_");
+    std::filesystem::create_directories(dir / "ZOO_" / "D1");
+    std::string fields = "\x1E\x19 \x07ZOO_ \x1F";
+    std::string text = std::string(size_t(length - 4), 'x') + " abc";
+    writeFile("ZOO", std::string("\xEC\x03\x08", 3) + char(4 + fields.size()) + fields + text +
+                         "\n" + std::string(49, '\n'));
+    headlessReset();
+    RunResult r =
+        run({"ZOO"}, "<Wait 20><Esc><End><Left><Alt-L>d<Wait 1><Enter><Wait 1><Esc><Wait 1><Esc>");
+    ASSERT_TRUE(r.idle);
+    EXPECT_EQ(line(0, 0).size(), size_t(length == 116 ? 120 : 117));
+  }
+}
+
+// The parent cannot be written: the child's file goes again and the line
+// is as it was.
+TEST_F(Creating, FailedParentSaveUndoesTheLink) {
+  std::filesystem::create_directories(dir / "ZOO_" / "D1");
+  std::string fields = "\x1E\x19 \x07ZOO_ \x1F";
+  std::string bytes = std::string("\xEC\x03\x08", 3) + char(4 + fields.size()) + fields +
+                      "Zebras run\n" + std::string(49, '\n');
+  writeFile("ZOO", bytes);
+  // The Homecard's directory is made unwritable by making ZOO a directory
+  // entry the writer cannot replace: a file of that name is turned into a
+  // directory after loading.
+  startPlatform("<Wait 1><Enter><Wait 1><Esc><Wait 1><Esc>");
+  ASSERT_EQ(readCard(READ_ANY_FILE, "ZOO", 0), 1);
+  std::filesystem::remove(dir / "ZOO");
+  std::filesystem::create_directories(dir / "ZOO" / "inside");
+  int result = -1;
+  runUntilIdle([&] { result = createLink(22); });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(line(0, 0), "Zebras run");
+  EXPECT_FALSE(std::filesystem::exists(dir / "ZOO_" / "D1" / "Zebras.000"))
+      << "no child left behind without its link";
+}
+
+}  // namespace
