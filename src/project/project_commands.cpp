@@ -74,6 +74,7 @@ void resetProject(bool resetTabs) {
   defaultRightMargin = 79;
   cardLength = 24;
   includeNotes = 1;
+  frameType = 0;
   designatedHome = HOMECARD;
   lastCardNumber = -1;
   if (resetTabs) tabWidth = 5;
