@@ -171,7 +171,9 @@ int corvaneMain(int argc, char** argv) {
   // 10. First screen.
   drawCard();
   updateStatusbar(STATUS_STARTUP);
-  setCursor(windows[currentWindow].cursorRow, windows[currentWindow].cursorCol);
+  // The cursor's byte index and link follow from its column at once, so
+  // that a link under it at the start can be followed.
+  placeCursor();
 
   // 11. The project list.
   if (askForList) offerProjectList();

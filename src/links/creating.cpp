@@ -1,10 +1,13 @@
 #include "links/creating.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "blocks/block_mark.h"
 #include "editor/card_file.h"
 #include "editor/card_window.h"
 #include "editor/colours.h"
@@ -362,5 +365,343 @@ void resizeLinkword() {
   w.modified = 1;
   redrawCursorLine();
   updateStatusbar(STATUS_CHANGED);
+  placeCursor();
+}
+
+namespace {
+
+constexpr uint8_t MORE_LINK = 26;
+
+// A small box of the link commands: the cells under it saved, a frame in
+// the menu colours; put back by close().
+struct Box {
+  int top, left, bottom, right, cursor;
+  std::vector<uint16_t> saved;
+  Box(int t, int l, int b, int r) : top(t), left(l), bottom(b), right(r) {
+    kitMouseVisible(0);
+    cursor = hideCursor();
+    saved.resize(size_t(rectCells(t, l, b, r)));
+    saveRect(saved.data(), t, l, b, r);
+    drawDialogBox(t, l, b, r, 0, 0, colour(COLOUR_MENU_TEXT), colour(COLOUR_MENU_BORDER));
+  }
+  void text(int row, int col, const char* s, bool hotFirst = false) {
+    putText(row, col, colour(COLOUR_MENU_TEXT), s);
+    if (hotFirst) putCell(row, col, uint8_t(s[0]), colour(COLOUR_MENU_HILITE));
+  }
+  void close() {
+    kitMouseVisible(0);
+    restoreRect(saved.data(), top, left, bottom, right);
+    setCursorPacked(cursor);
+  }
+};
+
+// A key, or a settled click as 0 with its place; right clicks count as Esc.
+uint16_t boxInput(int* x, int* y) {
+  for (;;) {
+    kitMouseVisible(1);
+    uint16_t key = readKey();
+    if (key) return key;
+    int b = 0;
+    kitMouseState(x, y, &b);
+    if (b == MOUSE_LEFT || b == MOUSE_RIGHT) {
+      waitMouseRelease();
+      if (b == MOUSE_RIGHT) return KEY_ESC;
+      return 0;
+    }
+    platformWait(-1);
+  }
+}
+
+uint8_t upper(uint16_t key) { return uint8_t(std::toupper(uint8_t(key & 0xFF))); }
+
+// The link at the cursor: its start code's and LINK_END's indexes.
+bool linkAtCursorBytes(int* start, int* end) {
+  CardWindow& w = current();
+  const uint8_t* line = w.lines[cursorLine(currentWindow)];
+  int s = w.cursorIndex - 1;
+  while (s > 0 && !isLinkStart(line[s])) --s;
+  if (s < 0 || !isLinkStart(line[s])) return false;
+  int e = s + 1;
+  while (e < MAX_LINE_BYTES && line[e] && line[e] != LINK_END) ++e;
+  if (e + 2 >= MAX_LINE_BYTES || line[e] != LINK_END) return false;
+  *start = s;
+  *end = e;
+  return true;
+}
+
+}  // namespace
+
+int selectLinkType() {
+  Box box(7, 26, 15, 53);
+  box.text(8, 30, "Select link type:");
+  box.text(10, 30, "Door Link", true);
+  box.text(11, 30, "Note Link", true);
+  box.text(12, 30, "More Link", true);
+  drawButton(14, 30, "Help", colour(COLOUR_MENU_TEXT), colour(COLOUR_MENU_HILITE));
+  drawButton(14, 40, "Cancel", colour(COLOUR_MENU_TEXT), colour(COLOUR_MENU_HILITE));
+  int answer = -1;
+  while (answer < 0) {
+    int x = 0, y = 0;
+    uint16_t key = boxInput(&x, &y);
+    uint8_t ch = key ? upper(key) : 0;
+    if (!key) {
+      if (y >= 10 && y <= 12 && x >= 30 && x <= 38) ch = "DNM"[y - 10];
+      if (y == 14 && x >= 30 && x <= 37) ch = 'H';
+      if (y == 14 && x >= 40 && x <= 49) ch = 'C';
+    }
+    if (ch == 'D')
+      answer = LINK_DOOR;
+    else if (ch == 'N')
+      answer = LINK_NOTE;
+    else if (ch == 'M') {
+      if (current().hasMore) {
+        message(29);
+      } else {
+        answer = MORE_LINK;
+      }
+    } else if (ch == 'C' || key == KEY_ESC)
+      answer = 0;
+    else if (ch == 'H' || key == KEY_F1)
+      showHelpTopic(113);
+  }
+  box.close();
+  return answer;
+}
+
+int chooseLinkTarget(int purpose) {
+  Box box(7, 25, 14, 54);
+  box.text(8, 29, purpose == 1 ? "Link to change:" : "Link to unlink:");
+  box.text(10, 29, "More Link", true);
+  box.text(11, 29, "Linkword at Cursor", true);
+  if (purpose == 3) box.text(10, 43, "Init", true);
+  drawButton(13, 29, "Help", colour(COLOUR_MENU_TEXT), colour(COLOUR_MENU_HILITE));
+  drawButton(13, 41, "Cancel", colour(COLOUR_MENU_TEXT), colour(COLOUR_MENU_HILITE));
+  const CardWindow& w = current();
+  int answer = -2;
+  while (answer == -2) {
+    int x = 0, y = 0;
+    uint16_t key = boxInput(&x, &y);
+    uint8_t ch = key ? upper(key) : 0;
+    if (!key) {
+      if (y == 10 && x >= 29 && x <= 37) ch = 'M';
+      if (y == 11 && x >= 29 && x <= 46) ch = 'L';
+      if (purpose == 3 && y == 10 && x >= 43 && x <= 46) ch = 'I';
+      if (y == 13 && x >= 29 && x <= 36) ch = 'H';
+      if (y == 13 && x >= 41 && x <= 50) ch = 'C';
+    }
+    if (ch == 'M') {
+      if (w.hasMore)
+        answer = 0;
+      else
+        beep();
+    } else if (ch == 'L') {
+      if (!w.linkAtCursor)
+        message(37);
+      else if (purpose == 1 && w.linkAtCursor == LINK_CROSS)
+        message(51);
+      else
+        answer = 1;
+    } else if (ch == 'I' && purpose == 3) {
+      if (w.hasInit)
+        answer = 2;
+      else
+        beep();
+    } else if (ch == 'C' || key == KEY_ESC) {
+      answer = -1;
+    } else if (ch == 'H' || key == KEY_F1) {
+      showHelpTopic(purpose == 1 ? 39 : 121);
+    }
+  }
+  box.close();
+  return answer;
+}
+
+int chooseLinkword(uint8_t type, int* first, int* last, char* text) {
+  CardWindow& w = current();
+  auto prompt = [] {
+    fillCells(statusbarRow, 0, SCREEN_COLS, colour(COLOUR_STATUSBAR_TEXT));
+    putText(statusbarRow, 4, colour(COLOUR_STATUSBAR_MESSAGE),
+            "Place cursor on the word that is to anchor this link, then press Enter.");
+  };
+  prompt();
+  for (;;) {
+    placeCursor();
+    int x = 0, y = 0;
+    uint16_t key = boxInput(&x, &y);
+    bool enter = key == KEY_ENTER || key == KEY_GREY_ENTER;
+    if (!key) {
+      if (y == statusbarRow || y < firstEditRow || y > lastEditRow) continue;
+      w.cursorRow = int16_t(y);
+      w.cursorCol = int16_t(x);
+      syncCursorIndex(currentWindow);
+      enter = true;
+    }
+    if (key == KEY_ESC) {
+      updateStatusbar(STATUS_ALL);
+      return 0;
+    }
+    if (key == KEY_F1) showHelpTopic(112);
+    if (key == KEY_GREY_UP || key == KEY_UP || key == 0x1205) cursorUp();
+    if (key == KEY_GREY_DOWN || key == KEY_DOWN || key == 0x2D18) cursorDown();
+    if (key == KEY_GREY_LEFT || key == KEY_LEFT || key == 0x1F13) cursorLeft();
+    if (key == KEY_GREY_RIGHT || key == KEY_RIGHT || key == 0x2004) cursorRight();
+    if (key == KEY_GREY_HOME || key == KEY_HOME || key == 0x240A) cursorHome();
+    if (key == KEY_GREY_END || key == KEY_END || key == 0x260C) cursorEnd();
+    if (key == 0x1312 || key == 0x8DE0) cursorTop();
+    if (key == 0x2E03 || key == 0x91E0) cursorBottom();
+    if (!enter) continue;
+    const uint8_t* line = w.lines[cursorLine(currentWindow)];
+    int p = w.cursorIndex;
+    if (w.linkAtCursor) {
+      beep();
+      continue;
+    }
+    if (p < 0 || p >= MAX_LINE_BYTES || line[p] <= ' ') {
+      showMessage(MESSAGE_BRIEF, 1, "");
+      prompt();
+      continue;
+    }
+    if (lengthOf(line) >= LINK_ROOM + 1) {
+      message(4);
+      prompt();
+      continue;
+    }
+    int f = p;
+    while (f > 0 && line[f - 1] > ' ' && !(f >= 3 && line[f - 3] == LINK_END)) --f;
+    int l = p;
+    while (l + 1 < MAX_LINE_BYTES && line[l + 1] > ' ') ++l;
+    int firstCol = columnOfIndex(line, f), lastCol = columnOfIndex(line, l);
+    uint16_t attr = linkColour(type == LINK_NOTE ? LINK_NOTE : LINK_DOOR);
+    paintLinkword(f, l, attr);
+    updateStatusbar(STATUS_ALL);
+    if (resizeBox(text, &firstCol, &lastCol, &f, &l, attr) != 1) {
+      redrawCursorLine();
+      return 0;
+    }
+    *first = f;
+    *last = l;
+    return 1;
+  }
+}
+
+void changeLinkType() {
+  CardWindow& w = current();
+  if (blockMark.state > 0 && blockMark.window == currentWindow) blockMark.state = 0;
+  int which = chooseLinkTarget(1);
+  if (which < 0) return;
+  uint8_t oldType = which == 0 ? MORE_LINK : uint8_t(w.linkAtCursor);
+  int newType = selectLinkType();
+  if (newType == 0) return;
+  if (newType == oldType) {
+    showMessage(MESSAGE_WAIT, 1, "");
+    return;
+  }
+  int16_t row = w.cursorRow, col = w.cursorCol;
+  uint8_t* line = w.lines[cursorLine(currentWindow)];
+  int start = -1, end = -1;
+  int child;
+  if (oldType == MORE_LINK) {
+    child = w.moreCard;
+  } else {
+    if (!linkAtCursorBytes(&start, &end)) return;
+    child = decodeCardRef(line + end + 1);
+  }
+  // The child: in another window that shows it, else in the work window.
+  int holder = -1;
+  for (int i = 0; i < WINDOW_COUNT; ++i)
+    if (i != currentWindow && windows[i].inUse && windows[i].cardNumber == child) holder = i;
+  std::optional<WorkWindow> workStorage;
+  WorkWindow* work = nullptr;
+  if (holder < 0) {
+    workStorage.emplace(workWindow());
+    work = &*workStorage;
+    holder = work->window;
+    std::string path = findCardFile(child);
+    if (path.empty()) {
+      char ext[4];
+      cardExtension(child, ext);
+      showMessage(MESSAGE_WAIT, 72, ext);
+      work->release();
+      return;
+    }
+    if (!readCard(READ_CARD, path.c_str(), holder)) {
+      work->release();
+      return;
+    }
+  }
+  CardWindow& c = windows[holder];
+  std::string oldName = c.fileName;
+  char ext[4];
+  cardExtension(child, ext);
+  uint8_t* editLine = line;
+  uint8_t kept[LINE_SIZE];
+  if (oldType == MORE_LINK) {
+    int first = 0, last = 0;
+    char text[81];
+    if (!chooseLinkword(uint8_t(newType), &first, &last, text)) {
+      if (work) work->release();
+      w.cursorRow = row;
+      w.cursorCol = col;
+      placeCursor();
+      return;
+    }
+    editLine = w.lines[cursorLine(currentWindow)];
+    std::memcpy(kept, editLine, LINE_SIZE);
+    uint8_t ref[2];
+    encodeCardRef(child, ref);
+    std::string rebuilt(reinterpret_cast<const char*>(editLine), size_t(first));
+    rebuilt += char(newType);
+    rebuilt.append(reinterpret_cast<const char*>(editLine + first), size_t(last - first + 1));
+    rebuilt += char(LINK_END);
+    rebuilt += char(ref[0]);
+    rebuilt += char(ref[1]);
+    rebuilt.append(reinterpret_cast<const char*>(editLine + last + 1),
+                   size_t(lengthOf(editLine) - last - 1));
+    std::memset(editLine, 0, LINE_SIZE);
+    std::memcpy(editLine, rebuilt.data(), std::min(rebuilt.size(), size_t(MAX_LINE_BYTES)));
+    w.hasMore = 0;
+    w.moreCard = -1;
+    std::string stem = nameStem(reinterpret_cast<const uint8_t*>(text), int(std::strlen(text)));
+    std::string name = stem + "." + ext;
+    std::memset(c.fileName, 0, sizeof c.fileName);
+    std::strncpy(c.fileName, name.c_str(), sizeof c.fileName - 1);
+  } else if (newType == MORE_LINK) {
+    std::memcpy(kept, line, LINE_SIZE);
+    std::string rebuilt(reinterpret_cast<const char*>(line), size_t(start));
+    rebuilt.append(reinterpret_cast<const char*>(line + start + 1), size_t(end - start - 1));
+    rebuilt.append(reinterpret_cast<const char*>(line + end + 3), size_t(lengthOf(line) - end - 3));
+    std::memset(line, 0, LINE_SIZE);
+    std::memcpy(line, rebuilt.data(), rebuilt.size());
+    w.hasMore = 1;
+    w.moreCard = int16_t(child);
+    std::string name;
+    if (w.kind != KIND_HOME) {
+      char own[4];
+      cardExtension(w.cardNumber, own);
+      name = own;
+    }
+    name += std::string("_more.") + ext;
+    std::memset(c.fileName, 0, sizeof c.fileName);
+    std::strncpy(c.fileName, name.c_str(), sizeof c.fileName - 1);
+  } else {
+    std::memcpy(kept, line, LINE_SIZE);
+    line[start] = uint8_t(newType);
+  }
+  w.modified = 1;
+  syncCursorIndex(currentWindow);
+  redrawCursorLine();
+  bool saved = writeCard(currentWindow) && writeCard(holder);
+  if (saved && oldName != c.fileName) {
+    std::string oldPath = cardPath(child, oldName.c_str());
+    if (!dosDeleteFile(oldPath.c_str())) showMessage(MESSAGE_WAIT, 19, oldPath.c_str());
+  }
+  (void)kept;
+  if (work) work->release();
+  if (oldType == MORE_LINK) {
+    w.cursorRow = row;
+    w.cursorCol = col;
+  }
+  drawCard();
+  updateStatusbar(STATUS_ALL);
   placeCursor();
 }

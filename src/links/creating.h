@@ -20,3 +20,15 @@ void resizeLinkword();
 // The window used to load a second card: the one before the current one,
 // or window index 1 when the current one is 0.
 int workWindow();
+
+// The shared boxes: the link type (LINK_DOOR, LINK_NOTE, 26 for More, or
+// 0), and which link (0 the More link, 1 the linkword at the cursor, 2 the
+// Init link, -1 cancelled) for changing (purpose 1) or unlinking (3).
+int selectLinkType();
+int chooseLinkTarget(int purpose);
+// Lets the writer put the cursor on the word to anchor a link of `type`
+// and size it: 1 with the linkword's byte indexes, its text and stem.
+int chooseLinkword(uint8_t type, int* first, int* last, char* text);
+
+// Link, Change Link Type.
+void changeLinkType();

@@ -92,7 +92,7 @@ bool notBuilt(int menu, int item) {
     case MENU_EDIT: return item != EDIT_SLIDE_AMOUNT;
     case MENU_LINK:
       return item != LINKMENU_DOOR && item != LINKMENU_NOTE && item != LINKMENU_GRAPHIC &&
-             item != LINKMENU_ACTION && item != LINKMENU_RESIZE;
+             item != LINKMENU_ACTION && item != LINKMENU_RESIZE && item != LINKMENU_CHANGE_TYPE;
     case MENU_CROSSLINK:
     case MENU_SPLIT: return true;
     case MENU_WINDOW: return item == WINDOW_FILEVIEW;
@@ -419,6 +419,7 @@ int dispatch(int menu, int item) {
         case LINKMENU_GRAPHIC: createLink(LINK_GRAPHIC); break;
         case LINKMENU_ACTION: createLink(LINK_ACTION); break;
         case LINKMENU_RESIZE: resizeLinkword(); break;
+        case LINKMENU_CHANGE_TYPE: changeLinkType(); break;
         default: break;
       }
       return 1;

@@ -133,4 +133,51 @@ TEST_F(Creating, FailedParentSaveUndoesTheLink) {
       << "no child left behind without its link";
 }
 
+// Change Link Type from Door to More and back: the line loses and gets
+// back its four link bytes, the header its More link, and the child's file
+// its name after each pattern.
+TEST_F(Creating, ChangeLinkTypeRoundTrip) {
+  std::filesystem::create_directories(dir / "ZOO_" / "D1");
+  std::string fields = "\x1E\x19 \x07ZOO_ \x1F";
+  writeFile("ZOO", std::string("\xEC\x03\x08", 3) + char(4 + fields.size()) + fields +
+                       "Zebras run\n" + std::string(49, '\n'));
+  const std::string make = "<Wait 20><Esc><Alt-L>d<Wait 1><Enter><Wait 1><Esc>";
+  const std::string toMore = "<Alt-L>y<Wait 1>l<Wait 1>m";
+  ASSERT_TRUE(run({"ZOO"}, make + toMore).idle);
+  EXPECT_EQ(line(0, 0), "Zebras run");
+  EXPECT_EQ(windows[0].hasMore, 1);
+  EXPECT_EQ(windows[0].moreCard, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "ZOO_" / "D1" / "_more.000"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "ZOO_" / "D1" / "Zebras.000"));
+
+  headlessReset();
+  const std::string toDoor = "<Alt-L>y<Wait 1>m<Wait 1>d<Wait 1><Enter><Wait 1><Enter>";
+  ASSERT_TRUE(run({"ZOO"}, "<Wait 20><Esc>" + toDoor).idle);
+  EXPECT_EQ(line(0, 0), "\x16Zebras\x12" + ref(0) + " run");
+  EXPECT_EQ(windows[0].hasMore, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "ZOO_" / "D1" / "Zebras.000"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "ZOO_" / "D1" / "_more.000"));
+  std::string home = readFile("ZOO");
+  EXPECT_EQ(home.find("\x1A"), std::string::npos) << "no More field in the header";
+}
+
+// Resize a Linkword: Expanding right takes in the next word, Shrinking
+// gives a character back; the card is only marked changed.
+TEST_F(Creating, ResizeBothWays) {
+  std::filesystem::create_directories(dir / "ZOO_" / "D1");
+  std::string fields = "\x1E\x19 \x07ZOO_ \x1F";
+  writeFile("ZOO", std::string("\xEC\x03\x08", 3) + char(4 + fields.size()) + fields + "\x16" +
+                       "Zebras\x12" + ref(0) + " run far\n" + std::string(49, '\n'));
+  ASSERT_TRUE(
+      run({"ZOO"}, "<Wait 20><Esc><Alt-L>z<Wait 1>e<Right><Right><Right><Right><Enter>").idle);
+  EXPECT_EQ(line(0, 0), "\x16Zebras run\x12" + ref(0) + " far");
+  EXPECT_EQ(windows[0].modified, 1);
+  headlessReset();
+  ASSERT_TRUE(run({"ZOO"}, "<Wait 20><Esc><Alt-L>z<Wait 1>s<Left><Right><Enter>").idle);
+  EXPECT_EQ(line(0, 0),
+            "Z\x16"
+            "ebra\x12" +
+                ref(0) + "s run far");
+}
+
 }  // namespace

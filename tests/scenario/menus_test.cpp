@@ -1668,7 +1668,6 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
       {"<Alt-L>i", false, "[Link] Link:5"},
       {"<Alt-L>u", true, "[Link] Link:9"},
       {"<Alt-L>r", true, "[Link] Link:10"},
-      {"<Alt-L>y", true, "[Link] Link:8"},
       {"<Alt-L>co", true, "[Link] Link Crosslink:0"},
       {"<Alt-L>ct", true, "[Link] Link Crosslink:1"},
       {"<Alt-L>sa", true, "[Link] Link Split:0"},
