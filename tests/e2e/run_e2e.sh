@@ -301,6 +301,41 @@ expect_exit 0
 [[ -s $SCRATCH/example/TOUR.PRJ ]] || fail "example: Alt-F4 did not write TOUR.PRJ"
 pass "example: Alt-F4 wrote TOUR.PRJ"
 
+# --- A new user: a sentence in an empty editor, a Door link on one word,
+# the Homecard named, the child opened and written in, back, saved, left;
+# started again on the Homecard, everything is there.
+start_editor newuser
+expect_statusbar
+tm send-keys -t "$CURRENT" -l "The lions sleep in the shade."
+tm send-keys -t "$CURRENT" Home Right Right Right Right Right M-l
+wait_for_text "Door" 5 || fail "newuser: Alt-L did not open the Link menu"
+tm send-keys -t "$CURRENT" d
+wait_for_text "Enter a filename for the Homecard" 5 || fail "newuser: no Homecard name asked"
+tm send-keys -t "$CURRENT" -l "ZOO"
+tm send-keys -t "$CURRENT" Enter
+wait_for_text "Resize with Left/Right arrow keys" 5 || fail "newuser: no resize box"
+tm send-keys -t "$CURRENT" Enter
+wait_for_text "Jump now to the child card?" 5 || fail "newuser: no jump prompt"
+tm send-keys -t "$CURRENT" Enter
+wait_for_no_text "Jump now to the child card?" 5 || fail "newuser: the jump prompt stayed"
+tm send-keys -t "$CURRENT" -l "Lions live in prides."
+tm send-keys -t "$CURRENT" F2 M-PgUp
+wait_for_text "The lions sleep in the shade." 5 1 || fail "newuser: keypad-9 alternative did not go back up"
+tm send-keys -t "$CURRENT" F2 M-F4
+expect_exit 0
+dir=$(editor_dir)
+[[ -s $dir/ZOO && -s $dir/ZOO_/D1/lions.000 && -s $dir/ZOO.LST && -s $dir/ZOO.PRJ ]] ||
+  fail "newuser: the Homecard, the child, the list or the project file is missing"
+pass "newuser: the link, its child, the list and the project file are on disk"
+tm kill-session -t "$CURRENT"
+tm new-session -d -s newuser2 -x 80 -y 25 "cd $(printf '%q' "$dir") && $(printf '%q' "$CORVANE") ZOO; sleep 60"
+CURRENT=newuser2
+wait_for_text "The lions sleep in the shade." 5 1 || fail "newuser: the Homecard is not shown again"
+tm send-keys -t "$CURRENT" M-Down M-PgDn
+wait_for_text "Lions live in prides." 5 1 || fail "newuser: the child card was not found again"
+pass "newuser: started again on the Homecard, the link leads to the child as written"
+tm send-keys -t "$CURRENT" M-F4
+
 # --- SIGTERM gives the terminal back as well.
 start_editor sigterm
 expect_statusbar

@@ -54,6 +54,18 @@ TEST_F(Creating, FirstLinkMakesTheProject) {
   EXPECT_EQ(windows[0].modified, 0);
 }
 
+// A first link cancelled in the resize box: the card has become the
+// Homecard of the new project and is marked changed, so it is not left
+// unsaved without a word.
+TEST_F(Creating, CancelledFirstLinkMarksTheHomecardChanged) {
+  writeFile("notes", "Lions sleep\n");
+  ASSERT_TRUE(run({"notes"}, "<Wait 20><Alt-L>d<Wait 1><Esc>").idle);
+  EXPECT_EQ(windows[0].kind, KIND_HOME);
+  EXPECT_EQ(windows[0].modified, 1);
+  EXPECT_EQ(line(0, 0), "Lions sleep");
+  EXPECT_TRUE(std::filesystem::exists(dir / "notes_" / "D1"));
+}
+
 // Each kind of link from a card of the project: the child's kind, lock,
 // template lines and name, the parent's line.
 TEST_F(Creating, EachKindOfLink) {
