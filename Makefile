@@ -29,9 +29,10 @@ test: build
 
 bench: $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD) -DCORVANE_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS) --target corvane startup_bench keystroke_bench
+	cmake --build $(BUILD) -j $(JOBS) --target corvane startup_bench keystroke_bench list_bench
 	$(BUILD)/startup_bench $(BUILD)/corvane
 	$(BUILD)/keystroke_bench $(BUILD)/corvane
+	$(BUILD)/list_bench
 
 clean:
 	rm -rf $(BUILD)

@@ -1,6 +1,8 @@
 #include "editor/card_file.h"
 
+#include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "blocks/block_mark.h"
 #include "editor/card_window.h"
@@ -193,34 +195,39 @@ int readWholeFile(uint8_t* buffer, uint8_t* farBuffer, int maximumSize, int read
                   int expectedType, int reportMissing, int* bytesRead, const char* path) {
   if (bytesRead) *bytesRead = 0;
   uint8_t* into = buffer ? buffer : farBuffer;
-  if (!dosFileExists(path)) {
+  bool exists = false;
+  int handle = dosOpenExisting(path, &exists);
+  if (!exists) {
     if (reportMissing) reportPath(54, 79, path);
     return 0;
   }
-  int handle = dosOpenRead(path);
   if (handle < 0) {
     reportPath(12, 80, path);
     return -1;
   }
-  long length = dosFileLength(handle);
-  if (length < 0) {
-    dosClose(handle);
-    reportPath(12, 80, path);
-    return -1;
-  }
-  if (length >= 65536 || length > maximumSize) {
-    dosClose(handle);
-    reportPath(16, -1, path);
-    return -1;
-  }
-  int count = int(length);
-  if (readLimit > 0 && readLimit < count) count = readLimit;
-  int got = dosRead(handle, into, count);
+  // One read of one byte more than may be taken tells a file that is too
+  // long from one that fits, without asking for its length.
+  const int limit = maximumSize < 65535 ? maximumSize : 65535;
+  static std::vector<uint8_t> scratch;
+  scratch.resize(size_t(limit) + 1);
+  // A regular file gives all it has in one read; a short read is its end.
+  int got = dosReadOnce(handle, scratch.data(), limit + 1);
+  int readError = got < 0 ? errno : 0;
   dosClose(handle);
   if (got < 0) {
+    if (readError == EISDIR) {
+      if (reportMissing) reportPath(54, 79, path);
+      return 0;
+    }
     reportPath(13, 81, path);
     return -1;
   }
+  if (got > limit) {
+    reportPath(16, -1, path);
+    return -1;
+  }
+  if (readLimit > 0 && readLimit < got) got = readLimit;
+  std::memcpy(into, scratch.data(), size_t(got));
   if (bytesRead) *bytesRead = got;
   if (expectedType && (got < 3 || into[0] != FILE_MARK || into[2] != expectedType)) {
     if (expectedType == FILE_TYPE_CARD) reportPath(55, -1, path);

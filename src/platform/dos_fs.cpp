@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <ctime>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -19,6 +21,10 @@
 #endif
 
 namespace {
+
+// Directory listings are kept between calls; the program's own changes
+// forget them (defined with the listings below).
+void forgetListings();
 
 // A DOS name component in the host's spelling: code page 437 as UTF-8.
 std::string hostSpelling(const std::string& dos) {
@@ -93,6 +99,15 @@ void setDataFileSearch(bool besideExecutable, const char* installedDir) {
   installedDataDir = installedDir ? installedDir : "";
 }
 
+// The host path a DOS name has when every component is spelt as given:
+// backslashes as slashes, no drive, code page 437 as UTF-8.
+std::string directPath(const char* dosName) {
+  std::string name = dosName ? dosName : "";
+  std::replace(name.begin(), name.end(), '\\', '/');
+  if (name.size() >= 2 && name[1] == ':' && std::isalpha(uint8_t(name[0]))) name.erase(0, 2);
+  return hostSpelling(name);
+}
+
 std::string hostPath(const char* dosName, bool* found) {
   std::string name = dosName ? dosName : "";
   std::replace(name.begin(), name.end(), '\\', '/');
@@ -131,6 +146,36 @@ int dosFileExists(const char* dosName) {
 
 int dosOpenRead(const char* dosName) { return dosOpenHostRead(hostPath(dosName)); }
 
+int dosOpenExisting(const char* dosName, bool* exists, long* length) {
+  *exists = false;
+  // Most names are spelt as on disk: they open at once. Only a name that
+  // does not is looked up component by component, ignoring case.
+  std::string path = directPath(dosName);
+  int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    bool found = false;
+    path = hostPath(dosName, &found);
+    if (!found) return -1;
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      struct stat st;
+      *exists = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+      return -1;
+    }
+  }
+  *exists = true;
+  if (length) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      *exists = false;
+      return -1;
+    }
+    *length = long(st.st_size);
+  }
+  return fd;
+}
+
 int dosOpenHostRead(const std::string& hostName) {
   int fd = ::open(hostName.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
@@ -151,6 +196,14 @@ int dosRead(int handle, uint8_t* buffer, int count) {
     total += int(n);
   }
   return total;
+}
+
+int dosReadOnce(int handle, uint8_t* buffer, int count) {
+  for (;;) {
+    ssize_t n = ::read(handle, buffer, size_t(count));
+    if (n >= 0) return int(n);
+    if (errno != EINTR) return -1;
+  }
 }
 
 int dosSeek(int handle, long offset) {
@@ -186,6 +239,7 @@ std::string findDataFile(const char* name) {
 }
 
 int dosWriteWholeFile(const char* dosName, const uint8_t* data, int count) {
+  forgetListings();
   std::string path = hostPath(dosName);
   size_t slash = path.find_last_of('/');
   std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
@@ -221,25 +275,109 @@ int dosWriteWholeFile(const char* dosName, const uint8_t* data, int count) {
   return result;
 }
 
-std::vector<std::string> dosListDirectory(const char* dosDir, bool files, bool directories) {
-  std::vector<std::string> names;
-  std::string dir = hostPath(dosDir);
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return names;
+namespace {
+
+// Listings of the directories read lately, kept while the directory's
+// modification time stays the same; every change the program makes
+// itself forgets them at once, whatever the file system's clock.
+struct Listing {
+  struct timespec mtime;
+  std::vector<std::string> files, directories;
+  int64_t checkedMs;  // when the directory was last seen unchanged
+};
+
+int64_t monotonicMs() {
+  struct timespec ts;
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// While a long walk over many cards runs, a listing seen unchanged this
+// recently is used without looking again: the program's own changes
+// forget it at once, others show within this.
+constexpr int64_t RECHECK_MS = 250;
+bool trustRecentListings = false;
+std::unordered_map<std::string, Listing> listings;
+
+void forgetListings() { listings.clear(); }
+
+// The listing of directory `dir`, whose status `st` the caller has.
+const Listing* listingOf(const std::string& dir, const struct stat& st) {
+  auto known = listings.find(dir);
+  if (known != listings.end() && known->second.mtime.tv_sec == st.st_mtim.tv_sec &&
+      known->second.mtime.tv_nsec == st.st_mtim.tv_nsec) {
+    known->second.checkedMs = monotonicMs();
+    return &known->second;
+  }
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return nullptr;
+  Listing fresh{st.st_mtim, {}, {}, monotonicMs()};
   while (dirent* e = ::readdir(d)) {
     std::string entry = e->d_name;
     if (entry == "." || entry == "..") continue;
-    struct stat st;
-    std::string full = (dir.empty() ? std::string(".") : dir) + "/" + entry;
-    if (::stat(full.c_str(), &st) != 0) continue;
-    bool isDir = S_ISDIR(st.st_mode), isFile = S_ISREG(st.st_mode);
-    if (!((files && isFile) || (directories && isDir))) continue;
+    bool isDir = e->d_type == DT_DIR, isFile = e->d_type == DT_REG;
+    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+      struct stat est;
+      std::string full = dir + "/" + entry;
+      if (::stat(full.c_str(), &est) != 0) continue;
+      isDir = S_ISDIR(est.st_mode);
+      isFile = S_ISREG(est.st_mode);
+    }
     std::string dos;
-    if (dosSpelling(entry, dos)) names.push_back(dos);
+    if (!dosSpelling(entry, dos)) continue;
+    if (isFile) fresh.files.push_back(dos);
+    if (isDir) fresh.directories.push_back(dos);
   }
   ::closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
+  std::sort(fresh.files.begin(), fresh.files.end());
+  std::sort(fresh.directories.begin(), fresh.directories.end());
+  // A project has at most 320 card directories; far more listings than
+  // that means something else is being listed, and the lot is dropped.
+  if (listings.size() >= 1024) listings.clear();
+  Listing& slot = listings[dir];
+  slot = std::move(fresh);
+  return &slot;
+}
+
+}  // namespace
+
+const Listing* listingOfDos(const char* dosDir) {
+  std::string dir = directPath(dosDir);
+  if (trustRecentListings) {
+    auto recent = listings.find(dir);
+    if (recent != listings.end() && monotonicMs() - recent->second.checkedMs < RECHECK_MS)
+      return &recent->second;
+  }
+  struct stat st;
+  if (dir.empty() || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    dir = hostPath(dosDir);
+    if (dir.empty()) dir = ".";
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  }
+  return listingOf(dir, st);
+}
+
+void dosTrustRecentListings(bool trust) { trustRecentListings = trust; }
+
+std::string dosFindFile(const char* dosDir, bool (*matches)(const std::string&, const void*),
+                        const void* context) {
+  const Listing* listing = listingOfDos(dosDir);
+  if (!listing) return "";
+  for (const std::string& name : listing->files)
+    if (matches(name, context)) return name;
+  return "";
+}
+
+std::vector<std::string> dosListDirectory(const char* dosDir, bool files, bool directories) {
+  const Listing* listing = listingOfDos(dosDir);
+  if (!listing) return {};
+  if (files && !directories) return listing->files;
+  if (directories && !files) return listing->directories;
+  std::vector<std::string> all;
+  if (files) all = listing->files;
+  if (directories) all.insert(all.end(), listing->directories.begin(), listing->directories.end());
+  std::sort(all.begin(), all.end());
+  return all;
 }
 
 int dosDirectoryExists(const char* dosName) {
@@ -256,22 +394,26 @@ int dosExists(const char* dosName) {
 }
 
 int dosMakeDirectory(const char* dosName) {
+  forgetListings();
   return ::mkdir(hostPath(dosName).c_str(), 0777) == 0 ? 1 : 0;
 }
 
 int dosRemoveDirectory(const char* dosName) {
+  forgetListings();
   bool found = false;
   std::string path = hostPath(dosName, &found);
   return found && ::rmdir(path.c_str()) == 0 ? 1 : 0;
 }
 
 int dosDeleteFile(const char* dosName) {
+  forgetListings();
   bool found = false;
   std::string path = hostPath(dosName, &found);
   return found && ::unlink(path.c_str()) == 0 ? 1 : 0;
 }
 
 int dosRename(const char* from, const char* to) {
+  forgetListings();
   bool found = false;
   std::string source = hostPath(from, &found);
   if (!found) return 0;

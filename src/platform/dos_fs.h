@@ -19,9 +19,15 @@ int dosFileExists(const char* dosName);
 
 // File handles: >= 0, or -1 on failure.
 int dosOpenRead(const char* dosName);
+// Opens a file that exists, resolving its name once: the handle, or -1
+// with `*exists` telling whether there was a file of that name at all.
+// `*length` (when given) gets the file's length.
+int dosOpenExisting(const char* dosName, bool* exists, long* length = nullptr);
 int dosOpenHostRead(const std::string& hostName);
 // Bytes read, or -1 on an error.
 int dosRead(int handle, uint8_t* buffer, int count);
+// One read: bytes read (a regular file gives all it has), or -1.
+int dosReadOnce(int handle, uint8_t* buffer, int count);
 // 1 on success.
 int dosSeek(int handle, long offset);
 long dosFileLength(int handle);
@@ -50,6 +56,13 @@ int dosWriteWholeFile(const char* dosName, const uint8_t* data, int count);
 // sorted so that every run sees the same order; names that code page 437
 // cannot spell are left out. `files` and `directories` choose the kinds.
 std::vector<std::string> dosListDirectory(const char* dosDir, bool files, bool directories);
+// The first file of a directory (in sorted order) whose DOS name
+// `matches`; empty when none does.
+std::string dosFindFile(const char* dosDir, bool (*matches)(const std::string&, const void*),
+                        const void* context);
+// During a walk over many cards: directory listings seen unchanged a
+// moment ago are used without looking at the directory again.
+void dosTrustRecentListings(bool trust);
 // 1 when a directory of that name exists.
 int dosDirectoryExists(const char* dosName);
 // 1 when anything (file or directory) of that name exists.

@@ -21,6 +21,12 @@ namespace {
 
 CardWindow& current() { return windows[currentWindow]; }
 
+// A name of at most `keep` characters into a field of `size` bytes.
+void setName(char* field, size_t size, const char* name, size_t keep) {
+  std::memset(field, 0, size);
+  std::memcpy(field, name, strnlen(name, keep < size - 1 ? keep : size - 1));
+}
+
 void afterMessage() {
   if (stopMacro()) updateStatusbar(STATUS_MACRO);
 }
@@ -118,7 +124,7 @@ void askToBuildList() {
 int makeHomecard() {
   CardWindow& w = current();
   char name[FILE_NAME_SIZE] = {};
-  std::strncpy(name, w.fileName, 8);
+  setName(name, sizeof name, w.fileName, 8);
   for (;;) {
     if (!name[0] && !askName("Enter a filename for the Homecard", 1, name)) return 0;
     std::string dir = directoryFor(name);
@@ -137,11 +143,9 @@ int makeHomecard() {
       dosRemoveDirectory(dir.c_str());
       return 0;
     }
-    std::memset(w.fileName, 0, sizeof w.fileName);
-    std::strncpy(w.fileName, name, 8);
+    setName(w.fileName, sizeof w.fileName, name, 8);
     setHomecard(w.fileName);
-    std::memset(projectDirName, 0, sizeof projectDirName);
-    std::strncpy(projectDirName, dir.c_str(), 8);
+    setName(projectDirName, sizeof projectDirName, dir.c_str(), 8);
     return 1;
   }
 }
@@ -210,7 +214,7 @@ void openFile(const char* name, bool abandonCurrent) {
 int saveAsPlain() {
   CardWindow& w = current();
   char name[FILE_NAME_SIZE] = {};
-  std::strncpy(name, w.fileName, 8);
+  setName(name, sizeof name, w.fileName, 8);
   for (;;) {
     if (!askFileName(1, 9, 3, 8, name, 0, nullptr)) {
       fillCells(9, 3, 8, colour(COLOUR_MENU_TEXT));
@@ -225,8 +229,7 @@ int saveAsPlain() {
       message(20, name);
       return 0;
     }
-    std::memset(w.fileName, 0, sizeof w.fileName);
-    std::strncpy(w.fileName, name, 8);
+    setName(w.fileName, sizeof w.fileName, name, 8);
     return 1;
   }
 }
@@ -261,11 +264,9 @@ int saveAsHomecard() {
     dosRename(dir.c_str(), oldDir.c_str());
     return 0;
   }
-  std::memset(w.fileName, 0, sizeof w.fileName);
-  std::strncpy(w.fileName, name, 8);
+  setName(w.fileName, sizeof w.fileName, name, 8);
   setHomecard(w.fileName);
-  std::memset(projectDirName, 0, sizeof projectDirName);
-  std::strncpy(projectDirName, dir.c_str(), 8);
+  setName(projectDirName, sizeof projectDirName, dir.c_str(), 8);
   std::string oldList = baseName(oldName.c_str()) + ".LST", newList = baseName(name) + ".LST";
   if (dosFileExists(oldList.c_str()) && !dosRename(oldList.c_str(), newList.c_str())) {
     message(20, oldList.c_str());

@@ -406,6 +406,13 @@ int loadCardNumber(int number, int window, std::string* path) {
 
 bool escapePressed() { return readKey() == KEY_ESC; }
 
+// The card number a held card's path stands for: the Homecard's name, or
+// the extension of a card file.
+int heldNumber(const std::string& path) {
+  if (path == homecardName) return HOMECARD;
+  return cardNumberOfName(path.c_str());
+}
+
 // The index just after a link's two reference bytes, which follow `end`
 // (the link's LINK_END); a line that ends early ends the skip.
 int afterReference(const uint8_t* line, int end) {
@@ -481,6 +488,25 @@ int walkTree(int work, bool skipNotes, int mode, MapBuild& map) {
   std::vector<Resume> resume(MAX_DESCENT, RESUME_START);
   int depth = 0;
   std::string path;
+  // The cards on the way down, as read: climbing back takes the parent
+  // from here instead of reading its file again.
+  struct Held {
+    std::string path;
+    std::string bytes;
+  };
+  std::vector<Held> held;
+  auto holdCurrent = [&](const std::string& from) {
+    held.push_back(
+        {from, std::string(reinterpret_cast<const char*>(loadBuffer), size_t(loadBufferBytes))});
+  };
+  holdCurrent(homecardName);
+  auto reload = [&](const Held& h) {
+    std::memset(loadBuffer, 0, sizeof loadBuffer);
+    std::memcpy(loadBuffer, h.bytes.data(), h.bytes.size());
+    loadBufferBytes = int(h.bytes.size());
+    clearWindow(work, 0);
+    return readCard(READ_FROM_BUFFER, h.path.c_str(), work);
+  };
   for (;;) {
     if (escapePressed()) return 0;
     const CardWindow& w = windows[work];
@@ -506,6 +532,7 @@ int walkTree(int work, bool skipNotes, int mode, MapBuild& map) {
     }
     if (descend) {
       if (!loadCardNumber(child, work, &path)) return 0;
+      holdCurrent(path);
       showAdding(path);
       map.descend(child, windows[work].keyname, letter, depth);
       if (++depth >= MAX_DESCENT) {
@@ -521,7 +548,17 @@ int walkTree(int work, bool skipNotes, int mode, MapBuild& map) {
     int parent = w.parentCard;
     map.finish(depth);
     if (--depth < 0) return 1;
-    if (!loadCardNumber(parent, work, &path)) return 0;
+    held.pop_back();
+    // The parent held is the card this one was reached from; a parent field
+    // that names another card is followed as it says.
+    if (!held.empty() && heldNumber(held.back().path) == parent) {
+      if (!reload(held.back())) return 0;
+    } else {
+      if (!loadCardNumber(parent, work, &path)) return 0;
+      if (!held.empty())
+        held.back() = {
+            path, std::string(reinterpret_cast<const char*>(loadBuffer), size_t(loadBufferBytes))};
+    }
   }
 }
 
@@ -602,7 +639,9 @@ int buildList(int skipNotes, int mode) {
     putText(12, 23, text, "Adding:");
     putText(15, 30, text, "Press Esc to cancel");
 
+    dosTrustRecentListings(true);
     built = walkTree(work, skipNotes && mode == LIST_MODE_COMPILE, mode, map);
+    dosTrustRecentListings(false);
     if (built) {
       listLow = listNext(LIST_UP, HOMECARD);
       listHigh = -1;

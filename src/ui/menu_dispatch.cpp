@@ -46,7 +46,7 @@ void putRadio(int row, int col, bool on) { putMark(row, col, on, RADIO_MARK); }
 
 // A number right-aligned in `width` cells.
 void putNumber(int row, int col, int width, int value) {
-  char text[8];
+  char text[16];
   std::snprintf(text, sizeof text, "%*d", width, value);
   put(row, col, text);
 }
@@ -259,10 +259,11 @@ void designatedHomeItem() {
 
 void editText(int row, int col, int width, int help, char* text, int size) {
   char buffer[81] = {};
-  std::strncpy(buffer, text, size_t(width < size ? width : size - 1));
+  size_t keep = size_t(width < size ? width : size - 1);
+  std::memcpy(buffer, text, strnlen(text, keep));
   if (editTextField(row, col, width, help, 0, menuText(), buffer, 0, nullptr) == 1) {
     std::memset(text, 0, size_t(size));
-    std::strncpy(text, buffer, size_t(size - 1));
+    std::memcpy(text, buffer, strnlen(buffer, size_t(size - 1)));
   }
 }
 
