@@ -54,6 +54,56 @@ TEST_F(Creating, FirstLinkMakesTheProject) {
   EXPECT_EQ(windows[0].modified, 0);
 }
 
+// The first link of each kind from a fresh plain card makes the project.
+TEST_F(Creating, FirstLinkOfEachKind) {
+  const struct {
+    const char* key;
+    uint8_t code, kind;
+  } kinds[] = {{"n", 19, KIND_CARD}, {"g", 1, KIND_GRAPHIC}, {"a", 23, KIND_COMMAND}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.key);
+    std::filesystem::remove_all(dir / "ZOO_");
+    std::filesystem::remove(dir / "ZOO");
+    std::filesystem::remove(dir / "ZOO.LST");
+    headlessReset();
+    RunResult r = run({}, std::string("<Wait 20>Lions<Left><Alt-L>") + k.key +
+                              "ZOO<Enter><Wait 1><Enter><Wait 1><Esc>");
+    ASSERT_TRUE(r.idle);
+    EXPECT_EQ(windows[0].kind, KIND_HOME);
+    EXPECT_EQ(line(0, 0), std::string(1, char(k.code)) + "Lions\x12" + ref(0));
+    std::string child = readFile("ZOO_/D1/Lions.000");
+    ASSERT_GT(child.size(), 6u);
+    EXPECT_EQ(uint8_t(child[5]), k.kind);
+  }
+}
+
+// The word for a link never takes in a control code: the walk stops at
+// it, and a cursor on one is refused with message 40.
+TEST_F(Creating, LinkwordsStopAtControlCodes) {
+  std::filesystem::create_directories(dir / "ZOO_" / "D1");
+  std::string fields = "\x1E\x19 \x07ZOO_ \x1F";
+  writeFile("ZOO", std::string("\xEC\x03\x08", 3) + char(4 + fields.size()) + fields +
+                       "ab\x03"
+                       "cd ef\n" +
+                       std::string(49, '\n'));
+  ASSERT_TRUE(
+      run({"ZOO"}, "<Wait 20><Esc><Right><Right><Right><Alt-L>d<Wait 1><Enter><Wait 1><Esc>").idle);
+  EXPECT_EQ(line(0, 0),
+            "ab\x03\x16"
+            "cd\x12" +
+                ref(0) + " ef");
+  headlessReset();
+  writeFile("ZOO", std::string("\xEC\x03\x08", 3) + char(4 + fields.size()) + fields +
+                       "ab\x03"
+                       "cd ef\n" +
+                       std::string(49, '\n'));
+  ASSERT_TRUE(run({"ZOO"}, "<Wait 20><Esc><Right><Right><Alt-L>d<Wait 1><Esc>").idle);
+  EXPECT_EQ(line(0, 0),
+            "ab\x03"
+            "cd ef")
+      << "no link on a control code";
+}
+
 // A first link cancelled in the resize box: the card has become the
 // Homecard of the new project and is marked changed, so it is not left
 // unsaved without a word.
