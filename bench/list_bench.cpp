@@ -353,7 +353,8 @@ int main(int argc, char** argv) {
   if (last.waited)
     std::printf("the last build showed a message that waits for a key (answered):\n%s",
                 last.screen.c_str());
-  if (!failed && ratio > BUDGET_RATIO) breakDown(g, buildMs, floorMs);
+  if (!failed && ratio > BUDGET_RATIO && !std::getenv("LIST_BENCH_QUIET"))
+    breakDown(g, buildMs, floorMs);
 
   cleanUp();
   std::fflush(stdout);

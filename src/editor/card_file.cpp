@@ -1,5 +1,6 @@
 #include "editor/card_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -173,9 +174,16 @@ bool readText(int from, int end, bool older, CardWindow& w) {
   int pos = from;
   for (int line = 0; line < CARD_LINES; ++line) {
     if (pos >= end || loadBuffer[pos] == 0) return true;
-    int n = 0;
-    while (pos < end && n < MAX_LINE_BYTES && loadBuffer[pos] && loadBuffer[pos] != terminator)
-      w.lines[line][n++] = loadBuffer[pos++];
+    // The line runs to its terminator, a NUL (the end of the data) or 120
+    // bytes, whichever comes first.
+    int span = std::min(end - pos, MAX_LINE_BYTES);
+    const uint8_t* at = loadBuffer + pos;
+    const void* stop = std::memchr(at, terminator, size_t(span));
+    int n = stop ? int(static_cast<const uint8_t*>(stop) - at) : span;
+    const void* nul = std::memchr(at, 0, size_t(n));
+    if (nul) n = int(static_cast<const uint8_t*>(nul) - at);
+    std::memcpy(w.lines[line], at, size_t(n));
+    pos += n;
     if (pos < end && loadBuffer[pos] == terminator) {
       ++pos;
       if (older && pos < end && loadBuffer[pos] == '\n') ++pos;

@@ -284,7 +284,18 @@ struct Listing {
   struct timespec mtime;
   std::vector<std::string> files, directories;
   int64_t checkedMs;  // when the directory was last seen unchanged
+  // The first file (in sorted order) with each three-character extension,
+  // in capitals: how cards are found by number.
+  std::unordered_map<std::string, size_t> byExtension;
 };
+
+std::string extensionKey(const std::string& name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || name.size() - dot - 1 != 3) return "";
+  std::string key = name.substr(dot + 1);
+  for (char& c : key) c = char(std::toupper(uint8_t(c)));
+  return key;
+}
 
 int64_t monotonicMs() {
   struct timespec ts;
@@ -311,7 +322,7 @@ const Listing* listingOf(const std::string& dir, const struct stat& st) {
   }
   DIR* d = ::opendir(dir.c_str());
   if (!d) return nullptr;
-  Listing fresh{st.st_mtim, {}, {}, monotonicMs()};
+  Listing fresh{st.st_mtim, {}, {}, monotonicMs(), {}};
   while (dirent* e = ::readdir(d)) {
     std::string entry = e->d_name;
     if (entry == "." || entry == "..") continue;
@@ -331,6 +342,10 @@ const Listing* listingOf(const std::string& dir, const struct stat& st) {
   ::closedir(d);
   std::sort(fresh.files.begin(), fresh.files.end());
   std::sort(fresh.directories.begin(), fresh.directories.end());
+  for (size_t i = 0; i < fresh.files.size(); ++i) {
+    std::string key = extensionKey(fresh.files[i]);
+    if (!key.empty()) fresh.byExtension.emplace(key, i);
+  }
   // A project has at most 320 card directories; far more listings than
   // that means something else is being listed, and the lot is dropped.
   if (listings.size() >= 1024) listings.clear();
@@ -358,6 +373,15 @@ const Listing* listingOfDos(const char* dosDir) {
 }
 
 void dosTrustRecentListings(bool trust) { trustRecentListings = trust; }
+
+std::string dosFindFileWithExtension(const char* dosDir, const char* extension) {
+  const Listing* listing = listingOfDos(dosDir);
+  if (!listing) return "";
+  std::string key(extension);
+  for (char& c : key) c = char(std::toupper(uint8_t(c)));
+  auto found = listing->byExtension.find(key);
+  return found == listing->byExtension.end() ? "" : listing->files[found->second];
+}
 
 std::string dosFindFile(const char* dosDir, bool (*matches)(const std::string&, const void*),
                         const void* context) {

@@ -60,6 +60,9 @@ std::vector<std::string> dosListDirectory(const char* dosDir, bool files, bool d
 // `matches`; empty when none does.
 std::string dosFindFile(const char* dosDir, bool (*matches)(const std::string&, const void*),
                         const void* context);
+// The first file of a directory (in sorted order) whose name ends in "."
+// and the three characters `extension`, case ignored; empty when none.
+std::string dosFindFileWithExtension(const char* dosDir, const char* extension);
 // During a walk over many cards: directory listings seen unchanged a
 // moment ago are used without looking at the directory again.
 void dosTrustRecentListings(bool trust);

@@ -140,15 +140,7 @@ std::string findCardFile(int number) {
   char ext[4];
   cardExtension(number, ext);
   std::string dir = cardDirectory(number);
-  auto hasExtension = [](const std::string& name, const void* context) {
-    const char* want = static_cast<const char*>(context);
-    size_t dot = name.rfind('.');
-    if (dot == std::string::npos || name.size() - dot - 1 != 3) return false;
-    for (int k = 0; k < 3; ++k)
-      if (std::toupper(uint8_t(name[dot + 1 + size_t(k)])) != uint8_t(want[k])) return false;
-    return true;
-  };
-  std::string name = dosFindFile(dir.c_str(), hasExtension, ext);
+  std::string name = dosFindFileWithExtension(dir.c_str(), ext);
   return name.empty() ? "" : dir + "\\" + name;
 }
 
