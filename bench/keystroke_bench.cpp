@@ -6,19 +6,11 @@
 // time from the key to the end of the editor's answer, and the editor's CPU
 // time per key. It reports; it does not judge. The exit status is non-zero
 // only when the editor failed to start, to answer or to leave properly.
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -28,12 +20,13 @@
 #include <string_view>
 #include <vector>
 
+#include "pty_session.h"
+
 namespace {
 
-constexpr int ROWS = 25, COLS = 80;
+using namespace bench;
+
 constexpr int DEFAULT_KEYS = 500;
-constexpr std::string_view deviceAttributes = "\x1b[?62;c";  // a VT220-class terminal
-constexpr std::string_view altF4 = "\x1b[1;3S";
 constexpr std::string_view statusbarStart = "Esc:Menu";
 constexpr std::string_view saveQuestion = "Save changes?";
 
@@ -68,362 +61,11 @@ constexpr double processingBudgetMs = 0.2;
 // Time limits for the editor to do its part; going past one is a failure.
 constexpr uint64_t startLimitUs = 5'000'000;
 constexpr uint64_t answerLimitUs = 1'000'000;  // one key's frame
-constexpr uint64_t exitLimitUs = 5'000'000;
 // The editor's answer to a key is over when its frame has closed and then
 // nothing more has come for this long.
 constexpr int quietMs = 2;
 // After start-up and between the cases: time for late output to arrive.
 constexpr int settleMs = 200;
-
-constexpr size_t NONE = size_t(-1);
-
-uint64_t nowUs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
-}
-
-enum ParseState { GROUND, ESCAPE, CONTROL_SEQUENCE };
-
-// One run of the editor: the pseudo-terminal, everything read from it, and
-// just enough of a terminal to know what the screen shows and where the
-// cursor is. The program's output uses cursor positioning, erase display,
-// SGR and UTF-8 text, framed by synchronized update; the model keeps the
-// characters and ignores renditions.
-struct Session {
-  pid_t pid = -1;
-  int master = -1;
-  uint64_t forkUs = 0;
-  std::string out;
-  size_t parsed = 0;
-  uint64_t lastReadUs = 0;  // when the last bytes came
-
-  ParseState state = GROUND;
-  std::string params;  // parameter and intermediate bytes of the sequence being read
-  uint32_t codePoint = 0;
-  int utf8Left = 0;
-  std::array<std::array<char32_t, COLS>, ROWS> cells{};
-  int row = 0, col = 0;
-
-  bool inFrame = false;
-  int frames = 0;
-  bool statusbarSeen = false;
-  size_t lastFrameEnd = NONE;   // offsets just past the sequence
-  size_t mainScreenAt = NONE;   // CSI ?1049l
-  size_t cursorShownAt = NONE;  // CSI ?25h
-  size_t mouseOffAt = NONE;     // CSI ?1003l
-
-  bool exited = false;
-  int status = 0;
-  bool eof = false;
-};
-
-void clearScreen(Session& s) {
-  for (auto& line : s.cells) line.fill(U' ');
-}
-
-bool rowStartsWith(const Session& s, int row, std::string_view text) {
-  for (size_t i = 0; i < text.size(); ++i)
-    if (s.cells[row][i] != char32_t(uint8_t(text[i]))) return false;
-  return true;
-}
-
-bool screenContains(const Session& s, std::string_view text) {
-  for (int r = 0; r < ROWS; ++r)
-    for (size_t c = 0; c + text.size() <= size_t(COLS); ++c) {
-      size_t i = 0;
-      while (i < text.size() && s.cells[r][c + i] == char32_t(uint8_t(text[i]))) ++i;
-      if (i == text.size()) return true;
-    }
-  return false;
-}
-
-void putCharacter(Session& s, char32_t c) {
-  if (s.row < ROWS && s.col < COLS) s.cells[s.row][s.col] = c;
-  ++s.col;
-}
-
-int parameter(std::string_view params, int index, int fallback) {
-  int n = 0;
-  size_t i = 0;
-  for (; i < params.size() && n < index; ++i)
-    if (params[i] == ';') ++n;
-  int value = 0;
-  bool any = false;
-  for (; i < params.size() && params[i] >= '0' && params[i] <= '9'; ++i) {
-    value = value * 10 + (params[i] - '0');
-    any = true;
-  }
-  return any && value > 0 ? value : fallback;
-}
-
-void writeToProgram(Session& s, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t w = write(s.master, bytes.data(), bytes.size());
-    if (w < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      return;
-    }
-    bytes.remove_prefix(size_t(w));
-  }
-}
-
-// A whole control sequence has been read; `end` is the offset just past it.
-void controlSequence(Session& s, char final, size_t end) {
-  const std::string_view p = s.params;
-  if (final == 'c' && p.empty()) {
-    // Primary device attributes: answered, as every terminal does. The
-    // kitty keyboard query (CSI ? u) stays unanswered, like a terminal
-    // without that protocol.
-    writeToProgram(s, deviceAttributes);
-  } else if (final == 'H' && (p.empty() || p[0] != '?')) {
-    s.row = std::min(parameter(p, 0, 1), ROWS) - 1;
-    s.col = std::min(parameter(p, 1, 1), COLS) - 1;
-  } else if (final == 'J' && p == "2") {
-    clearScreen(s);
-  } else if ((final == 'A' || final == 'B' || final == 'C' || final == 'D') &&
-             (p.empty() || p[0] != '?')) {
-    int n = parameter(p, 0, 1);
-    if (final == 'A') s.row = std::max(s.row - n, 0);
-    if (final == 'B') s.row = std::min(s.row + n, ROWS - 1);
-    if (final == 'C') s.col = std::min(s.col + n, COLS - 1);
-    if (final == 'D') s.col = std::max(s.col - n, 0);
-  } else if ((final == '@' || final == 'P') && s.row < ROWS && s.col < COLS) {
-    // Insert or delete characters at the cursor: the rest of the row moves.
-    auto& row = s.cells[s.row];
-    int n = std::min(parameter(p, 0, 1), COLS - s.col);
-    if (final == '@') {
-      std::move_backward(row.begin() + s.col, row.end() - n, row.end());
-      std::fill(row.begin() + s.col, row.begin() + s.col + n, U' ');
-    } else {
-      std::move(row.begin() + s.col + n, row.end(), row.begin() + s.col);
-      std::fill(row.end() - n, row.end(), U' ');
-    }
-  } else if (p == "?2026" && final == 'h') {
-    s.inFrame = true;
-  } else if (p == "?2026" && final == 'l') {
-    // The restoring sequence also ends synchronized output, in case it was
-    // left open; only an opened frame counts as one.
-    if (!s.inFrame) return;
-    s.inFrame = false;
-    ++s.frames;
-    s.lastFrameEnd = end;
-    if (rowStartsWith(s, 0, statusbarStart)) s.statusbarSeen = true;
-  } else if (p == "?1049" && final == 'l') {
-    s.mainScreenAt = end;
-  } else if (p == "?25" && final == 'h') {
-    s.cursorShownAt = end;
-  } else if (p == "?1003" && final == 'l') {
-    s.mouseOffAt = end;
-  }
-}
-
-void feedByte(Session& s, uint8_t b, size_t end) {
-  switch (s.state) {
-    case GROUND:
-      if (s.utf8Left > 0 && (b & 0xC0) == 0x80) {
-        s.codePoint = (s.codePoint << 6) | (b & 0x3F);
-        if (--s.utf8Left == 0) putCharacter(s, s.codePoint);
-        return;
-      }
-      s.utf8Left = 0;
-      if (b == 0x1B) {
-        s.state = ESCAPE;
-      } else if (b == '\r') {
-        s.col = 0;
-      } else if (b == '\n') {
-        s.row = std::min(s.row + 1, ROWS - 1);
-      } else if (b == '\b') {
-        s.col = std::max(s.col - 1, 0);
-      } else if (b >= 0x20 && b < 0x7F) {
-        putCharacter(s, b);
-      } else if (b >= 0xC0 && b < 0xF8) {
-        s.utf8Left = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
-        s.codePoint = b & (0x3F >> s.utf8Left);
-      }
-      return;
-    case ESCAPE:
-      if (b == '[') {
-        s.state = CONTROL_SEQUENCE;
-        s.params.clear();
-      } else {
-        s.state = GROUND;  // ESC = and ESC > (keypad modes) and the like
-      }
-      return;
-    case CONTROL_SEQUENCE:
-      if (b >= 0x20 && b <= 0x3F) {
-        s.params += char(b);
-      } else if (b >= 0x40 && b <= 0x7E) {
-        s.state = GROUND;
-        controlSequence(s, char(b), end);
-      } else if (b == 0x1B) {
-        s.state = ESCAPE;
-      }
-      return;
-  }
-}
-
-void reap(Session& s, int options) {
-  if (s.exited || s.pid <= 0) return;
-  int status = 0;
-  pid_t r = waitpid(s.pid, &status, options);
-  if (r == s.pid) {
-    s.exited = true;
-    s.status = status;
-  }
-}
-
-// Waits up to `timeoutMs` for output, reads all there is and takes it in.
-// Returns whether any bytes came.
-bool pump(Session& s, int timeoutMs) {
-  if (s.eof) {
-    // The terminal is closed; the process is on its way out.
-    if (!s.exited) poll(nullptr, 0, std::min(timeoutMs, 5));
-    reap(s, WNOHANG);
-    return false;
-  }
-  bool got = false;
-  pollfd fd = {s.master, POLLIN, 0};
-  int n = poll(&fd, 1, timeoutMs);
-  if (n > 0) {
-    char buf[65536];
-    for (;;) {
-      ssize_t r = read(s.master, buf, sizeof buf);
-      if (r > 0) {
-        s.lastReadUs = nowUs();
-        got = true;
-        s.out.append(buf, size_t(r));
-        for (; s.parsed < s.out.size(); ++s.parsed)
-          feedByte(s, uint8_t(s.out[s.parsed]), s.parsed + 1);
-        continue;
-      }
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0 && errno == EAGAIN) break;
-      s.eof = true;  // EIO: the program's side of the terminal is closed
-      break;
-    }
-  }
-  reap(s, WNOHANG);
-  return got;
-}
-
-template <typename Done>
-bool pumpUntil(Session& s, uint64_t deadlineUs, Done done) {
-  while (!done()) {
-    const uint64_t now = nowUs();
-    if (now >= deadlineUs || (s.exited && s.eof)) return done();
-    pump(s, int(std::min<uint64_t>((deadlineUs - now + 999) / 1000, 100)));
-  }
-  return true;
-}
-
-// Reads until nothing has come for `ms` milliseconds.
-void pumpUntilQuiet(Session& s, int ms) {
-  while (pump(s, ms)) {
-  }
-}
-
-bool startSession(Session& s, const std::string& program, const std::string& dir) {
-  winsize ws{};
-  ws.ws_row = ROWS;
-  ws.ws_col = COLS;
-  s.forkUs = nowUs();
-  s.pid = forkpty(&s.master, nullptr, nullptr, &ws);
-  if (s.pid < 0) {
-    std::perror("keystroke_bench: forkpty");
-    return false;
-  }
-  if (s.pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm-256color", 1);
-    execl(program.c_str(), program.c_str(), cardName, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  fcntl(s.master, F_SETFL, fcntl(s.master, F_GETFL) | O_NONBLOCK);
-  clearScreen(s);
-  return true;
-}
-
-void killSession(Session& s) {
-  if (s.pid > 0 && !s.exited) {
-    kill(s.pid, SIGKILL);
-    reap(s, 0);
-  }
-  if (s.master >= 0) close(s.master);
-  s.master = -1;
-}
-
-struct ExitCheck {
-  bool exited = false;
-  bool asked = false;  // "Save changes?" came and was answered No
-  int code = -1;
-  bool mainScreen = false, cursorShown = false, mouseOff = false, cooked = false;
-  bool restored() const { return mainScreen && cursorShown && mouseOff && cooked; }
-};
-
-// Sends Alt-F4, answers No when asked to save the changed card, waits for
-// the process to end and for its last bytes, and reads what the terminal
-// was left in.
-ExitCheck leave(Session& s) {
-  ExitCheck e;
-  writeToProgram(s, altF4);
-  const uint64_t deadline = nowUs() + exitLimitUs;
-  pumpUntil(s, deadline, [&] { return (s.exited && s.eof) || screenContains(s, saveQuestion); });
-  if (!s.exited && screenContains(s, saveQuestion)) {
-    e.asked = true;
-    writeToProgram(s, "n");
-    pumpUntil(s, deadline, [&] { return s.exited && s.eof; });
-  }
-  if (!s.exited) return e;
-  e.exited = true;
-  e.code = WIFEXITED(s.status) ? WEXITSTATUS(s.status) : 128 + WTERMSIG(s.status);
-  const size_t frameEnd = s.lastFrameEnd == NONE ? 0 : s.lastFrameEnd;
-  e.mainScreen = s.mainScreenAt != NONE && s.mainScreenAt > frameEnd;
-  e.cursorShown = s.cursorShownAt != NONE && s.cursorShownAt > frameEnd;
-  e.mouseOff = s.mouseOffAt != NONE && s.mouseOffAt > frameEnd;
-  // On the master side these report the termios of the program's side.
-  termios t{};
-  e.cooked = tcgetattr(s.master, &t) == 0 && (t.c_lflag & ICANON) && (t.c_lflag & ECHO);
-  return e;
-}
-
-// utime + stime from /proc/PID/stat, in clock ticks: coarse (10 ms a tick
-// on most systems), so only a long run of keys gives a figure.
-bool statTicks(pid_t pid, uint64_t& ticks) {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%d/stat", int(pid));
-  FILE* f = std::fopen(path, "r");
-  if (!f) return false;
-  char line[1024];
-  size_t n = std::fread(line, 1, sizeof line - 1, f);
-  std::fclose(f);
-  line[n] = 0;
-  // The command name in parentheses may hold spaces; fields count from
-  // after its closing parenthesis, which is field 2. utime and stime are
-  // fields 14 and 15.
-  const char* p = std::strrchr(line, ')');
-  if (!p) return false;
-  unsigned long long utime = 0, stime = 0;
-  if (std::sscanf(p + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime,
-                  &stime) != 2)
-    return false;
-  ticks = utime + stime;
-  return true;
-}
-
-// Time on a CPU in nanoseconds from /proc/PID/schedstat (the first field),
-// exact to the scheduler's clock; not every kernel has it.
-bool runNs(pid_t pid, uint64_t& ns) {
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%d/schedstat", int(pid));
-  FILE* f = std::fopen(path, "r");
-  if (!f) return false;
-  unsigned long long v = 0;
-  bool ok = std::fscanf(f, "%llu", &v) == 1;
-  std::fclose(f);
-  ns = v;
-  return ok;
-}
 
 // One key's answer: the bytes the editor wrote for it and how long it took.
 struct KeyResult {
@@ -483,12 +125,6 @@ Case makeCase(const char* name, size_t budgetBytes) {
   c.name = name;
   c.budgetBytes = budgetBytes;
   return c;
-}
-
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  size_t i = size_t(p * double(v.size()) + 0.999999);
-  return v[std::min(std::max<size_t>(i, 1), v.size()) - 1];
 }
 
 // Runs `rounds` rounds of `keys`; the answers of the keys marked measured
@@ -585,8 +221,6 @@ std::string escaped(std::string_view bytes) {
   return t;
 }
 
-const char* verdict(bool pass) { return pass ? "PASS" : "OVER"; }
-
 // A figure in milliseconds, or "-" when it could not be measured.
 std::string millis(double ms) {
   if (ms < 0) return "-";
@@ -655,9 +289,13 @@ std::string readFile(const std::string& path) {
 bool run(const std::string& program, const std::string& dir, int keys, std::vector<Case>& cases,
          ExitCheck& exit) {
   Session s;
-  if (!startSession(s, program, dir)) return false;
+  bool statusbarSeen = false;
+  s.onFrameClosed = [&statusbarSeen](Session& t, size_t, uint64_t) {
+    if (rowStartsWith(t, 0, statusbarStart)) statusbarSeen = true;
+  };
+  if (!startSession(s, program, {cardName}, dir, "keystroke_bench")) return false;
   if (!pumpUntil(s, s.forkUs + startLimitUs,
-                 [&] { return s.statusbarSeen && rowStartsWith(s, 1, "Line 01"); })) {
+                 [&] { return statusbarSeen && rowStartsWith(s, 1, "Line 01"); })) {
     std::fprintf(stderr,
                  "keystroke_bench: no statusbar and card within %llu s (%zu bytes, %d frames%s)\n",
                  (unsigned long long)(startLimitUs / 1000000), s.out.size(), s.frames,
@@ -716,7 +354,7 @@ bool run(const std::string& program, const std::string& dir, int keys, std::vect
     c.typicalAnswer = s.out.substr(r.begin, r.bytes());
   }
 
-  exit = leave(s);
+  exit = leave(s, saveQuestion, "n");
   killSession(s);
   return true;
 }

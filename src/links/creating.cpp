@@ -268,7 +268,7 @@ int createLink(uint8_t type) {
   assignNewCard(work.window, parent, kind, stem.c_str());
   child.inUse = 1;
   std::memset(child.keyname, 0, sizeof child.keyname);
-  std::strncpy(child.keyname, text, KEYNAME_SIZE - 1);
+  std::memcpy(child.keyname, text, strnlen(text, KEYNAME_SIZE - 1));
   if (type == LINK_GRAPHIC || type == LINK_ACTION) {
     const char* const* lines = type == LINK_GRAPHIC ? graphicTemplate : commandTemplate;
     int count = type == LINK_GRAPHIC ? 7 : 3;
@@ -664,7 +664,7 @@ void changeLinkType() {
     std::string stem = nameStem(reinterpret_cast<const uint8_t*>(text), int(std::strlen(text)));
     std::string name = stem + "." + ext;
     std::memset(c.fileName, 0, sizeof c.fileName);
-    std::strncpy(c.fileName, name.c_str(), sizeof c.fileName - 1);
+    std::memcpy(c.fileName, name.data(), std::min(name.size(), sizeof c.fileName - 1));
   } else if (newType == MORE_LINK) {
     std::memcpy(kept, line, LINE_SIZE);
     std::string rebuilt(reinterpret_cast<const char*>(line), size_t(start));
@@ -682,7 +682,7 @@ void changeLinkType() {
     }
     name += std::string("_more.") + ext;
     std::memset(c.fileName, 0, sizeof c.fileName);
-    std::strncpy(c.fileName, name.c_str(), sizeof c.fileName - 1);
+    std::memcpy(c.fileName, name.data(), std::min(name.size(), sizeof c.fileName - 1));
   } else {
     std::memcpy(kept, line, LINE_SIZE);
     line[start] = uint8_t(newType);
