@@ -1,7 +1,7 @@
 # Thin wrapper over CMake. `make run` starts the editor on the example
 # project, `make test` runs
 # every test, `make bench` measures the terminal path
-# (start-up and idle, then single keystrokes).
+# (start-up and idle, single keystrokes, then the project list build).
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
