@@ -213,14 +213,16 @@ int readWholeFile(uint8_t* buffer, uint8_t* farBuffer, int maximumSize, int read
     reportPath(12, 80, path);
     return -1;
   }
-  // One read of one byte more than may be taken tells a file that is too
-  // long from one that fits, without asking for its length.
+  // The file is read straight into the buffer; only a file that fills it
+  // is asked for one more byte, which tells one that is too long.
   const int limit = maximumSize < 65535 ? maximumSize : 65535;
-  static std::vector<uint8_t> scratch;
-  scratch.resize(size_t(limit) + 1);
-  // A regular file gives all it has in one read; a short read is its end.
-  int got = dosReadOnce(handle, scratch.data(), limit + 1);
+  int got = dosReadOnce(handle, into, limit);
   int readError = got < 0 ? errno : 0;
+  if (got == limit) {
+    uint8_t more = 0;
+    int extra = dosReadOnce(handle, &more, 1);
+    if (extra > 0) got = limit + 1;
+  }
   dosClose(handle);
   if (got < 0) {
     if (readError == EISDIR) {
@@ -235,7 +237,6 @@ int readWholeFile(uint8_t* buffer, uint8_t* farBuffer, int maximumSize, int read
     return -1;
   }
   if (readLimit > 0 && readLimit < got) got = readLimit;
-  std::memcpy(into, scratch.data(), size_t(got));
   if (bytesRead) *bytesRead = got;
   if (expectedType && (got < 3 || into[0] != FILE_MARK || into[2] != expectedType)) {
     if (expectedType == FILE_TYPE_CARD) reportPath(55, -1, path);

@@ -488,20 +488,15 @@ int walkTree(int work, bool skipNotes, int mode, MapBuild& map) {
   std::vector<Resume> resume(MAX_DESCENT, RESUME_START);
   int depth = 0;
   std::string path;
-  // The cards on the way down, as read: climbing back takes the parent
-  // from here instead of reading its file again.
+  // The cards above the one in hand, as read: climbing back takes the
+  // parent from here instead of reading its file again.
   struct Held {
     std::string path;
     std::string bytes;
   };
   std::vector<Held> held;
-  auto holdCurrent = [&](const std::string& from) {
-    held.push_back(
-        {from, std::string(reinterpret_cast<const char*>(loadBuffer), size_t(loadBufferBytes))});
-  };
-  holdCurrent(homecardName);
+  std::string currentPath = homecardName;
   auto reload = [&](const Held& h) {
-    std::memset(loadBuffer, 0, sizeof loadBuffer);
     std::memcpy(loadBuffer, h.bytes.data(), h.bytes.size());
     loadBufferBytes = int(h.bytes.size());
     clearWindow(work, 0);
@@ -531,8 +526,11 @@ int walkTree(int work, bool skipNotes, int mode, MapBuild& map) {
       }
     }
     if (descend) {
+      // The load buffer still holds the card being left.
+      held.push_back({currentPath, std::string(reinterpret_cast<const char*>(loadBuffer),
+                                               size_t(loadBufferBytes))});
       if (!loadCardNumber(child, work, &path)) return 0;
-      holdCurrent(path);
+      currentPath = path;
       showAdding(path);
       map.descend(child, windows[work].keyname, letter, depth);
       if (++depth >= MAX_DESCENT) {
@@ -548,16 +546,16 @@ int walkTree(int work, bool skipNotes, int mode, MapBuild& map) {
     int parent = w.parentCard;
     map.finish(depth);
     if (--depth < 0) return 1;
-    held.pop_back();
     // The parent held is the card this one was reached from; a parent field
     // that names another card is followed as it says.
-    if (!held.empty() && heldNumber(held.back().path) == parent) {
-      if (!reload(held.back())) return 0;
+    Held above = std::move(held.back());
+    held.pop_back();
+    if (heldNumber(above.path) == parent) {
+      if (!reload(above)) return 0;
+      currentPath = above.path;
     } else {
       if (!loadCardNumber(parent, work, &path)) return 0;
-      if (!held.empty())
-        held.back() = {
-            path, std::string(reinterpret_cast<const char*>(loadBuffer), size_t(loadBufferBytes))};
+      currentPath = path;
     }
   }
 }
