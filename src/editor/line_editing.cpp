@@ -104,8 +104,8 @@ void markChanged() {
 }
 
 // Ends every change: AutoReformat when it applies, the cursor placed and
-// its byte index recomputed, the line field when the row moved.
-void finishEdit(int oldRow, bool reformat) {
+// its byte index recomputed, the line field drawn again.
+void finishEdit(bool reformat) {
   CardWindow& w = current();
   if (reformat && wrapMode == 2 && !w.locked && editorHooks.reformatParagraph)
     editorHooks.reformatParagraph(cursorLineIndex());
@@ -114,7 +114,6 @@ void finishEdit(int oldRow, bool reformat) {
   placeCursor();
   // The line can change under a cursor that keeps its row (a scroll), so
   // the field is drawn after every change; it costs two cells.
-  (void)oldRow;
   updateStatusbar(STATUS_LINE);
 }
 
@@ -450,7 +449,6 @@ int pullUpNextLine(int line, int row, int redraw) {
 
 void typeChar(uint8_t c) {
   CardWindow& w = current();
-  int oldRow = w.cursorRow;
   if (blockGuard()) return;
   uint8_t* line = lineAt(cursorLineIndex());
   uint16_t attr = w.linkAtCursor ? linkColour(uint8_t(w.linkAtCursor)) : normalColour();
@@ -475,12 +473,11 @@ void typeChar(uint8_t c) {
     if (!changed) return;
   }
   markChanged();
-  finishEdit(oldRow, pushright != 0);
+  finishEdit(pushright != 0);
 }
 
 void splitLine() {
   CardWindow& w = current();
-  int oldRow = w.cursorRow;
   int lineIndex = cursorLineIndex();
   if (lineIndex == LAST_LINE) {
     beep();
@@ -511,7 +508,7 @@ void splitLine() {
       ++w.cursorRow;
     }
     markChanged();
-    finishEdit(oldRow, true);
+    finishEdit(true);
     return;
   }
 
@@ -542,12 +539,11 @@ void splitLine() {
   if (hasText(next)) overlayCardLine(w.cursorRow, lineIndex + 1);
   w.cursorCol = int16_t(indent > LAST_COLUMN ? LAST_COLUMN : indent);
   markChanged();
-  finishEdit(oldRow, true);
+  finishEdit(true);
 }
 
 void backspace() {
   CardWindow& w = current();
-  int oldRow = w.cursorRow;
   if (blockGuard()) return;
   if (onSingleCharacterLinkword()) return cannotDeleteLinkword();
   int lineIndex = cursorLineIndex();
@@ -561,14 +557,14 @@ void backspace() {
       }
       if (lineIndex > 0) cursorToEndOfLineAbove(lineIndex);
       if (changed) markChanged();
-      finishEdit(oldRow, changed);
+      finishEdit(changed);
       return;
     }
     if (lineIndex == 0) return;
     cursorToEndOfLineAbove(lineIndex);
     bool pulled = pullUpNextLine(lineIndex - 1, w.cursorRow, 1) != 0;
     if (pulled) markChanged();
-    finishEdit(oldRow, pulled);
+    finishEdit(pulled);
     return;
   }
   // The character left of the cursor goes.
@@ -591,15 +587,14 @@ void backspace() {
     removeBytes(line, index, 1);
     shiftRow(w.cursorRow, col, SHIFT_ROW_LEFT, 1, normalColour());
     markChanged();
-    finishEdit(oldRow, true);
+    finishEdit(true);
     return;
   }
-  finishEdit(oldRow, false);
+  finishEdit(false);
 }
 
 void deleteChar() {
   CardWindow& w = current();
-  int oldRow = w.cursorRow;
   if (blockGuard()) return;
   if (onSingleCharacterLinkword()) return cannotDeleteLinkword();
   int lineIndex = cursorLineIndex();
@@ -622,7 +617,7 @@ void deleteChar() {
     deleteLine(w.cursorRow, lineIndex, 1);
   } else if (hasText(lineAt(lineIndex + 1))) {
     if (!pullUpNextLine(lineIndex, w.cursorRow, 1)) {
-      finishEdit(oldRow, false);
+      finishEdit(false);
       return;
     }
   } else {
@@ -630,12 +625,11 @@ void deleteChar() {
     deleteLine(nextRow, lineIndex + 1, nextRow <= lastEditRow);
   }
   markChanged();
-  finishEdit(oldRow, true);
+  finishEdit(true);
 }
 
 void deleteWordRight() {
   CardWindow& w = current();
-  int oldRow = w.cursorRow;
   if (blockGuard()) return;
   int lineIndex = cursorLineIndex();
   uint8_t* line = lineAt(lineIndex);
@@ -659,12 +653,11 @@ void deleteWordRight() {
   removeBytes(line, p, end - p);
   drawCardLine(w.cursorRow, lineIndex);
   markChanged();
-  finishEdit(oldRow, true);
+  finishEdit(true);
 }
 
 void deleteWordLeft() {
   CardWindow& w = current();
-  int oldRow = w.cursorRow;
   if (blockGuard()) return;
   if (w.cursorCol == 0) return backspace();
   if (w.linkAtCursor) return cannotDeleteLinkword();
@@ -691,12 +684,11 @@ void deleteWordLeft() {
   drawCardLine(w.cursorRow, lineIndex);
   w.cursorCol = int16_t(w.cursorCol - removed);
   markChanged();
-  finishEdit(oldRow, true);
+  finishEdit(true);
 }
 
 void deleteToEnd(int row, int index, uint16_t attr) {
   CardWindow& w = current();
-  int oldRow = w.cursorRow;
   int lineIndex = w.topLine + row - firstEditRow;
   if (lineIndex < 0 || lineIndex >= CARD_LINES) return;
   uint8_t* line = lineAt(lineIndex);
@@ -713,5 +705,5 @@ void deleteToEnd(int row, int index, uint16_t attr) {
   std::memset(line + index, 0, size_t(LINE_SIZE - index));
   if (index == 0 && lineIndex != LAST_LINE) deleteLine(row, lineIndex, 1);
   markChanged();
-  finishEdit(oldRow, true);
+  finishEdit(true);
 }
