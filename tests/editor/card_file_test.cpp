@@ -14,17 +14,12 @@
 #include "editor/settings.h"
 #include "platform/headless/headless.h"
 #include "project/project.h"
+#include "support/card_text.h"
 #include "support/scenario.h"
 
 namespace {
 
 using Bytes = std::string;
-
-Bytes ref(int number) {
-  uint8_t b[2];
-  encodeCardRef(number, b);
-  return Bytes{char(b[0]), char(b[1])};
-}
 
 // A line holding a link on `word` of type `code` to `target`.
 Bytes link(uint8_t code, const char* word, int target) {

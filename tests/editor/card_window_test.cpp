@@ -16,41 +16,10 @@
 #include "editor/statusbar.h"
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
+#include "support/card_text.h"
 #include "support/scenario.h"
 
 namespace {
-
-// Card line notation: "{D", "{N", "{G", "{A" and "{C" open a Door, Note,
-// Graphic, Action or Crosslink linkword; "}" closes it with LINK_END and two
-// card-number bytes.
-uint8_t linkCode(char letter) {
-  switch (letter) {
-    case 'D': return LINK_DOOR;
-    case 'N': return LINK_NOTE;
-    case 'G': return LINK_GRAPHIC;
-    case 'A': return LINK_ACTION;
-    default: return LINK_CROSS;
-  }
-}
-
-std::string encode(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '{' && i + 1 < text.size())
-      out += char(linkCode(text[++i]));
-    else if (text[i] == '}')
-      out += {char(LINK_END), char(33), char(77)};
-    else
-      out += text[i];
-  }
-  return out;
-}
-
-std::string repeat(std::string_view text, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += text;
-  return out;
-}
 
 void setLine(int window, int index, const std::string& bytes) {
   ASSERT_LE(bytes.size(), size_t(LINE_SIZE - 1));

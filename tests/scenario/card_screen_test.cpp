@@ -7,17 +7,12 @@
 #include "editor/colours.h"
 #include "editor/settings.h"
 #include "project/project.h"
+#include "support/card_text.h"
 #include "support/scenario.h"
 
 namespace {
 
 class CardScreen : public ScenarioTest {};
-
-std::string ref(int n) {
-  uint8_t b[2];
-  encodeCardRef(n, b);
-  return std::string{char(b[0]), char(b[1])};
-}
 
 TEST_F(CardScreen, HomecardIsDrawnWithEachLinkTypeInItsColour) {
   std::string fields = "\x1E\x19 \x07SAFARI_ \x1F";

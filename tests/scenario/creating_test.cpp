@@ -14,15 +14,10 @@
 #include "editor/card_window.h"
 #include "editor/settings.h"
 #include "project/project.h"
+#include "support/card_text.h"
 #include "support/scenario.h"
 
 namespace {
-
-std::string ref(int n) {
-  uint8_t b[2];
-  encodeCardRef(n, b);
-  return std::string{char(b[0]), char(b[1])};
-}
 
 std::string line(int window, int n) {
   return reinterpret_cast<const char*>(windows[window].lines[n]);

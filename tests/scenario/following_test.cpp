@@ -15,15 +15,10 @@
 #include "editor/card_window.h"
 #include "editor/settings.h"
 #include "project/project.h"
+#include "support/card_text.h"
 #include "support/scenario.h"
 
 namespace {
-
-std::string ref(int n) {
-  uint8_t b[2];
-  encodeCardRef(n, b);
-  return std::string{char(b[0]), char(b[1])};
-}
 
 std::string door(const std::string& word, int n) { return "\x16" + word + "\x12" + ref(n); }
 

@@ -15,17 +15,12 @@
 #include "editor/settings.h"
 #include "platform/headless/headless.h"
 #include "project/project.h"
+#include "support/card_text.h"
 #include "support/scenario.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ref(int n) {
-  uint8_t b[2];
-  encodeCardRef(n, b);
-  return std::string{char(b[0]), char(b[1])};
-}
 
 // A card file: the header fields, then 50 lines (those not given are empty).
 std::string cardBytes(const std::string& fields, const std::string& line0) {
