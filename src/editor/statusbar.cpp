@@ -348,8 +348,8 @@ int chosenBlockAction() { return blockAction; }
 
 namespace {
 
-// A file name a writer may not give: 17 or 92 for a name in an 8-cell
-// field, 24 for a character no file name holds; 0 when it is usable.
+// A refused file name: 17 or 92 for a name in an 8-cell field, 24 for a
+// character no file name holds.
 void refuseName(int message) { showMessage(MESSAGE_WAIT, message, ""); }
 
 bool hasIllegalCharacter(const char* name) {

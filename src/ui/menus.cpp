@@ -174,7 +174,6 @@ void switchToMain(int menu) {
   closeAll();
   if (!run->fileView) {
     clearTitleBar(run->barTitle);
-    recolour(0, menuTitles[run->barTitle].column, 1, menuText());
     for (const MenuTitle& t : menuTitles) recolour(0, t.column, 1, menuText());
   }
   run->barTitle = menu;
@@ -182,7 +181,6 @@ void switchToMain(int menu) {
 }
 
 void showBarAlone() {
-  drawTitleBar(run->barTitle, true);
   drawInitials();
   drawTitleBar(run->barTitle, true);
 }
