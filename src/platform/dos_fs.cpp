@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <unordered_map>
 #include <vector>
@@ -23,8 +24,12 @@
 namespace {
 
 // Directory listings are kept between calls; the program's own changes
-// forget them (defined with the listings below).
-void forgetListings();
+// forget the listings of the directories they touch (defined with the
+// listings below). `hostEntry` is the changed entry's host path.
+void forgetListingsAround(const std::string& hostEntry);
+
+// Writes host file `path` through a temporary file renamed over it.
+int writeWholeHostFile(const std::string& path, const uint8_t* data, int count);
 
 // A DOS name component in the host's spelling: code page 437 as UTF-8.
 std::string hostSpelling(const std::string& dos) {
@@ -102,10 +107,21 @@ void setDataFileSearch(bool besideExecutable, const char* installedDir) {
 // The host path a DOS name has when every component is spelt as given:
 // backslashes as slashes, no drive, code page 437 as UTF-8.
 std::string directPath(const char* dosName) {
-  std::string name = dosName ? dosName : "";
-  std::replace(name.begin(), name.end(), '\\', '/');
-  if (name.size() >= 2 && name[1] == ':' && std::isalpha(uint8_t(name[0]))) name.erase(0, 2);
-  return hostSpelling(name);
+  if (!dosName) return "";
+  const char* from = dosName;
+  if (std::isalpha(uint8_t(from[0])) && from[1] == ':') from += 2;
+  std::string out;
+  out.reserve(std::strlen(from));
+  for (const char* p = from; *p; ++p) {
+    unsigned char c = uint8_t(*p);
+    if (c == '\\')
+      out += '/';
+    else if (c < 0x80)
+      out += char(c);
+    else
+      appendUtf8(out, cp437ToUnicode[c]);
+  }
+  return out;
 }
 
 std::string hostPath(const char* dosName, bool* found) {
@@ -239,8 +255,15 @@ std::string findDataFile(const char* name) {
 }
 
 int dosWriteWholeFile(const char* dosName, const uint8_t* data, int count) {
-  forgetListings();
   std::string path = hostPath(dosName);
+  int result = writeWholeHostFile(path, data, count);
+  forgetListingsAround(path);
+  return result;
+}
+
+namespace {
+
+int writeWholeHostFile(const std::string& path, const uint8_t* data, int count) {
   size_t slash = path.find_last_of('/');
   std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
   if (dir.empty()) dir = "/";
@@ -275,26 +298,39 @@ int dosWriteWholeFile(const char* dosName, const uint8_t* data, int count) {
   return result;
 }
 
+}  // namespace
+
 namespace {
 
-// Listings of the directories read lately, kept while the directory's
-// modification time stays the same; every change the program makes
-// itself forgets them at once, whatever the file system's clock.
+// Listings of the directories read lately, kept while the directory is
+// the same one (device and inode) with the same modification time; every
+// change the program makes itself forgets the listings of the
+// directories it touches at once, whatever the file system's clock.
 struct Listing {
+  dev_t device;
+  ino_t inode;
   struct timespec mtime;
   std::vector<std::string> files, directories;
   int64_t checkedMs;  // when the directory was last seen unchanged
   // The first file (in sorted order) with each three-character extension,
-  // in capitals: how cards are found by number.
-  std::unordered_map<std::string, size_t> byExtension;
+  // as the extension in capitals packed into an integer and the file's
+  // index, sorted by extension: how cards are found by number.
+  std::vector<std::pair<uint32_t, uint32_t>> byExtension;
 };
 
-std::string extensionKey(const std::string& name) {
-  size_t dot = name.rfind('.');
-  if (dot == std::string::npos || name.size() - dot - 1 != 3) return "";
-  std::string key = name.substr(dot + 1);
-  for (char& c : key) c = char(std::toupper(uint8_t(c)));
+// A three-character extension in capitals packed into an integer; 0 when
+// `ext` is not three characters.
+uint32_t extensionKey(const char* ext, size_t length) {
+  if (length != 3) return 0;
+  uint32_t key = 0;
+  for (size_t i = 0; i < 3; ++i) key = key << 8 | uint8_t(std::toupper(uint8_t(ext[i])));
   return key;
+}
+
+uint32_t extensionKeyOfName(const std::string& name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return 0;
+  return extensionKey(name.data() + dot + 1, name.size() - dot - 1);
 }
 
 int64_t monotonicMs() {
@@ -310,19 +346,48 @@ constexpr int64_t RECHECK_MS = 250;
 bool trustRecentListings = false;
 std::unordered_map<std::string, Listing> listings;
 
-void forgetListings() { listings.clear(); }
+// While listings are trusted: the listing last found for each DOS
+// directory name, so that a name seen before is found without spelling
+// it for the host or looking at the directory.
+std::unordered_map<std::string, const Listing*> trustedByDosName;
+
+void forgetListings() {
+  trustedByDosName.clear();
+  listings.clear();
+}
+
+// Forgets the listing of host directory `dir`, under whatever spelling
+// it was listed.
+void forgetListingOf(const std::string& dir) {
+  struct stat st;
+  if (::stat(dir.empty() ? "." : dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  for (auto it = listings.begin(); it != listings.end();) {
+    if (it->second.device == st.st_dev && it->second.inode == st.st_ino)
+      it = listings.erase(it);
+    else
+      ++it;
+  }
+}
+
+void forgetListingsAround(const std::string& hostEntry) {
+  trustedByDosName.clear();
+  size_t slash = hostEntry.find_last_of('/');
+  forgetListingOf(slash == std::string::npos ? "." : slash == 0 ? "/" : hostEntry.substr(0, slash));
+  forgetListingOf(hostEntry);  // a directory made, removed or renamed
+}
 
 // The listing of directory `dir`, whose status `st` the caller has.
 const Listing* listingOf(const std::string& dir, const struct stat& st) {
   auto known = listings.find(dir);
-  if (known != listings.end() && known->second.mtime.tv_sec == st.st_mtim.tv_sec &&
+  if (known != listings.end() && known->second.device == st.st_dev &&
+      known->second.inode == st.st_ino && known->second.mtime.tv_sec == st.st_mtim.tv_sec &&
       known->second.mtime.tv_nsec == st.st_mtim.tv_nsec) {
     known->second.checkedMs = monotonicMs();
     return &known->second;
   }
   DIR* d = ::opendir(dir.c_str());
   if (!d) return nullptr;
-  Listing fresh{st.st_mtim, {}, {}, monotonicMs(), {}};
+  Listing fresh{st.st_dev, st.st_ino, st.st_mtim, {}, {}, monotonicMs(), {}};
   while (dirent* e = ::readdir(d)) {
     std::string entry = e->d_name;
     if (entry == "." || entry == "..") continue;
@@ -342,13 +407,15 @@ const Listing* listingOf(const std::string& dir, const struct stat& st) {
   ::closedir(d);
   std::sort(fresh.files.begin(), fresh.files.end());
   std::sort(fresh.directories.begin(), fresh.directories.end());
-  for (size_t i = 0; i < fresh.files.size(); ++i) {
-    std::string key = extensionKey(fresh.files[i]);
-    if (!key.empty()) fresh.byExtension.emplace(key, i);
-  }
+  for (size_t i = 0; i < fresh.files.size(); ++i)
+    if (uint32_t key = extensionKeyOfName(fresh.files[i]))
+      fresh.byExtension.emplace_back(key, uint32_t(i));
+  // Stable, so the first file in sorted order comes first among equals.
+  std::stable_sort(fresh.byExtension.begin(), fresh.byExtension.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   // A project has at most 320 card directories; far more listings than
   // that means something else is being listed, and the lot is dropped.
-  if (listings.size() >= 1024) listings.clear();
+  if (listings.size() >= 1024) forgetListings();
   Listing& slot = listings[dir];
   slot = std::move(fresh);
   return &slot;
@@ -357,30 +424,37 @@ const Listing* listingOf(const std::string& dir, const struct stat& st) {
 }  // namespace
 
 const Listing* listingOfDos(const char* dosDir) {
-  std::string dir = directPath(dosDir);
   if (trustRecentListings) {
-    auto recent = listings.find(dir);
-    if (recent != listings.end() && monotonicMs() - recent->second.checkedMs < RECHECK_MS)
-      return &recent->second;
+    auto recent = trustedByDosName.find(dosDir);
+    if (recent != trustedByDosName.end() && monotonicMs() - recent->second->checkedMs < RECHECK_MS)
+      return recent->second;
   }
+  std::string dir = directPath(dosDir);
   struct stat st;
   if (dir.empty() || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     dir = hostPath(dosDir);
     if (dir.empty()) dir = ".";
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
   }
-  return listingOf(dir, st);
+  const Listing* listing = listingOf(dir, st);
+  if (listing && trustRecentListings) trustedByDosName[dosDir] = listing;
+  return listing;
 }
 
-void dosTrustRecentListings(bool trust) { trustRecentListings = trust; }
+void dosTrustRecentListings(bool trust) {
+  trustRecentListings = trust;
+  trustedByDosName.clear();
+}
 
 std::string dosFindFileWithExtension(const char* dosDir, const char* extension) {
   const Listing* listing = listingOfDos(dosDir);
   if (!listing) return "";
-  std::string key(extension);
-  for (char& c : key) c = char(std::toupper(uint8_t(c)));
-  auto found = listing->byExtension.find(key);
-  return found == listing->byExtension.end() ? "" : listing->files[found->second];
+  uint32_t key = extensionKey(extension, std::strlen(extension));
+  if (!key) return "";
+  auto found = std::lower_bound(listing->byExtension.begin(), listing->byExtension.end(), key,
+                                [](const auto& entry, uint32_t k) { return entry.first < k; });
+  if (found == listing->byExtension.end() || found->first != key) return "";
+  return listing->files[found->second];
 }
 
 std::string dosFindFile(const char* dosDir, bool (*matches)(const std::string&, const void*),
@@ -418,31 +492,53 @@ int dosExists(const char* dosName) {
 }
 
 int dosMakeDirectory(const char* dosName) {
-  forgetListings();
-  return ::mkdir(hostPath(dosName).c_str(), 0777) == 0 ? 1 : 0;
+  std::string path = hostPath(dosName);
+  int made = ::mkdir(path.c_str(), 0777) == 0 ? 1 : 0;
+  forgetListingsAround(path);
+  return made;
 }
 
 int dosRemoveDirectory(const char* dosName) {
-  forgetListings();
   bool found = false;
   std::string path = hostPath(dosName, &found);
-  return found && ::rmdir(path.c_str()) == 0 ? 1 : 0;
+  forgetListingsAround(path);
+  int removed = found && ::rmdir(path.c_str()) == 0 ? 1 : 0;
+  forgetListingsAround(path);
+  return removed;
 }
 
 int dosDeleteFile(const char* dosName) {
-  forgetListings();
   bool found = false;
   std::string path = hostPath(dosName, &found);
-  return found && ::unlink(path.c_str()) == 0 ? 1 : 0;
+  int deleted = found && ::unlink(path.c_str()) == 0 ? 1 : 0;
+  forgetListingsAround(path);
+  return deleted;
 }
 
+namespace {
+
+// Renames `source` to `target`, which `exists` says is there already
+// (under any spelling); never replaces another entry.
+int renameHost(const std::string& source, const std::string& target, bool exists);
+
+}  // namespace
+
 int dosRename(const char* from, const char* to) {
-  forgetListings();
   bool found = false;
   std::string source = hostPath(from, &found);
   if (!found) return 0;
   bool exists = false;
   std::string target = hostPath(to, &exists);
+  forgetListingsAround(source);
+  int renamed = renameHost(source, target, exists);
+  forgetListingsAround(source);
+  forgetListingsAround(target);
+  return renamed;
+}
+
+namespace {
+
+int renameHost(const std::string& source, const std::string& target, bool exists) {
   // A different spelling of the same entry is a change of case, not a
   // second file; anything else that exists is never replaced.
   if (exists && target != source) return 0;
@@ -456,3 +552,5 @@ int dosRename(const char* from, const char* to) {
   if (::lstat(target.c_str(), &st) == 0) return 0;
   return ::rename(source.c_str(), target.c_str()) == 0 ? 1 : 0;
 }
+
+}  // namespace

@@ -139,9 +139,12 @@ std::string findCardFile(int number) {
   if (number < 0 || number > MAX_CARD_NUMBER) return "";
   char ext[4];
   cardExtension(number, ext);
-  std::string dir = cardDirectory(number);
-  std::string name = dosFindFileWithExtension(dir.c_str(), ext);
-  return name.empty() ? "" : dir + "\\" + name;
+  std::string path = cardDirectory(number);
+  std::string name = dosFindFileWithExtension(path.c_str(), ext);
+  if (name.empty()) return "";
+  path += '\\';
+  path += name;
+  return path;
 }
 
 namespace {
