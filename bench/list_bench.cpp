@@ -5,11 +5,12 @@
 // project once with POSIX open, read and close, against building the
 // project list from the Homecard with buildList(0, 1) on the headless
 // platform. One floor warms the cache; then floor and build alternate
-// three times and the medians count. The build is held against a budget
-// of 1.5 times the floor and reported PASS or OVER; when it is over, the
-// time is broken down by the steps of a card load. The exit status is
-// non-zero when the project cannot be made or the build does not list
-// every card, never for OVER.
+// three times and the medians count; the first build also lists every
+// card directory, the later ones find the listings kept. The build is
+// held against a budget of 1.5 times the floor and reported PASS or OVER;
+// then (unless LIST_BENCH_QUIET is set) the time is broken down by the
+// steps of a card load. The exit status is non-zero when the project
+// cannot be made or the build does not list every card, never for OVER.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -172,17 +173,17 @@ std::string readFile(const std::string& name) {
 void breakDown(const GeneratedProject& g, double buildMs, double floorMs) {
   const int work = 1;
   std::vector<std::string> paths(size_t(g.cards));
-  // The listing dominates and is the slowest to repeat: it runs once.
-  double findUs = perCardUs(g.cards, 1, [&](int n) { paths[size_t(n)] = findCardFile(n); });
-  double hostUs =
-      perCardUs(g.cards, RUNS, [&](int n) { (void)hostPath(paths[size_t(n)].c_str()); });
-  double existsUs =
-      perCardUs(g.cards, RUNS, [&](int n) { (void)dosFileExists(paths[size_t(n)].c_str()); });
-  double openReadUs = perCardUs(g.cards, RUNS, [&](int n) {
-    int h = dosOpenRead(paths[size_t(n)].c_str());
+  // Listings as a walk has them: trusted, and read before.
+  dosTrustRecentListings(true);
+  for (int n = 0; n < g.cards; ++n) paths[size_t(n)] = findCardFile(n);
+  double findUs =
+      perCardUs(g.cards, RUNS, [&](int n) { paths[size_t(n)] = findCardFile(n); });
+  dosTrustRecentListings(false);
+  double fileUs = perCardUs(g.cards, RUNS, [&](int n) {
+    bool exists = false;
+    int h = dosOpenExisting(paths[size_t(n)].c_str(), &exists);
     if (h < 0) return;
-    (void)dosFileLength(h);
-    (void)dosRead(h, loadBuffer, LOAD_BUFFER_SIZE);
+    (void)dosReadOnce(h, loadBuffer, LOAD_BUFFER_SIZE);
     dosClose(h);
   });
   double readCardUs = perCardUs(g.cards, RUNS, [&](int n) {
@@ -213,14 +214,11 @@ void breakDown(const GeneratedProject& g, double buildMs, double floorMs) {
   };
   std::printf(
       "where the build's time goes: each step timed alone over every card, charged\n"
-      "at the walk's %d card loads (%.2f a card: the walk loads each card on the way\n"
-      "down and its parent again on every climb back):\n",
-      g.walkLoads, loads / g.cards);
-  row("findCardFile: lists the card directory, a stat an entry", findUs);
+      "at the walk's %d card loads (each card it descends to, once):\n",
+      g.walkLoads);
+  row("findCardFile, with the listings a walk has", findUs);
   row("readCard, all of it", readCardUs);
-  row("  readWholeFile's dosFileExists: hostPath, then stat", existsUs);
-  row("  dosOpenRead (hostPath again), length, read, close", openReadUs);
-  row("    of which hostPath: an lstat a path component", hostUs);
+  row("  the file: open, read, close", fileUs);
   row("  the header and text from the load buffer", parseUs);
   // NAME.MAP is written again as the build writes it.
   std::string map = std::string(PROJECT) + ".MAP", bytes = readFile(map);
@@ -232,7 +230,7 @@ void breakDown(const GeneratedProject& g, double buildMs, double floorMs) {
   double loadUs = findUs + readCardUs;
   double restMs = buildMs - loadUs * loads / 1000 - mapMs;
   std::printf("  %-58s %8s    %9.1f ms %5.1f%%\n",
-              "the rest: scanning links, the box, keys, the map text", "", restMs,
+              "the rest: listing directories, links, the box, keys, the map", "", restMs,
               100 * restMs / buildMs);
   std::printf("  %-58s %8.2f us %9.1f ms\n", "for scale: the floor's open, read and close", floorUs,
               floorUs * loads / 1000);
@@ -353,7 +351,7 @@ int main(int argc, char** argv) {
   if (last.waited)
     std::printf("the last build showed a message that waits for a key (answered):\n%s",
                 last.screen.c_str());
-  if (!failed && ratio > BUDGET_RATIO && !std::getenv("LIST_BENCH_QUIET"))
+  if (!failed && !std::getenv("LIST_BENCH_QUIET"))
     breakDown(g, buildMs, floorMs);
 
   cleanUp();

@@ -600,7 +600,7 @@ std::string generateProject(const std::filesystem::path& dir, const std::string&
     }
   }
   for (const Node& n : tree.nodes) g.crossLinks += int(n.crosslinks.size());
-  g.walkLoads = 1 + 2 * (cards - g.actionLinks);
+  g.walkLoads = 1 + cards - g.actionLinks;
   if (out) *out = std::move(g);
   return "";
 }

@@ -20,9 +20,8 @@ struct GeneratedProject {
   int doorLinks = 0, noteLinks = 0, graphicLinks = 0, actionLinks = 0, crossLinks = 0;
   int moreCards = 0;
   int deepestLevel = 0;
-  // Card loads a walk of the whole tree makes: the Homecard, every card it
-  // descends to (all but the Action links' targets), and the parent again on
-  // each climb back.
+  // Card loads a walk of the whole tree makes: the Homecard and every card
+  // it descends to (all but the Action links' targets), each once.
   int walkLoads = 0;
   uint64_t bytes = 0;
   // Every file written, relative to the directory, with '/' separators:

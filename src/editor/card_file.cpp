@@ -178,10 +178,12 @@ bool readText(int from, int end, bool older, CardWindow& w) {
     // bytes, whichever comes first.
     int span = std::min(end - pos, MAX_LINE_BYTES);
     const uint8_t* at = loadBuffer + pos;
-    const void* stop = std::memchr(at, terminator, size_t(span));
-    int n = stop ? int(static_cast<const uint8_t*>(stop) - at) : span;
-    const void* nul = std::memchr(at, 0, size_t(n));
-    if (nul) n = int(static_cast<const uint8_t*>(nul) - at);
+    int n = 0;
+    for (;;) {
+      n = firstControlByte(at, n, span);
+      if (n >= span || at[n] == terminator || at[n] == 0) break;
+      ++n;  // a link code is part of the line
+    }
     std::memcpy(w.lines[line], at, size_t(n));
     pos += n;
     if (pos < end && loadBuffer[pos] == terminator) {
@@ -247,13 +249,16 @@ int readWholeFile(uint8_t* buffer, uint8_t* farBuffer, int maximumSize, int read
 
 int readCard(int mode, const char* path, int window) {
   if (mode != READ_FROM_BUFFER) {
-    std::memset(loadBuffer, 0, sizeof loadBuffer);
+    // Everything below reads no further than the bytes read, so the
+    // buffer is not cleared first; a NUL after the data ends it for any
+    // reader that takes it as text.
     loadBufferBytes = 0;
     int got = 0;
     int expected = mode == READ_ANY_FILE ? 0 : int(FILE_TYPE_CARD);
     if (readWholeFile(loadBuffer, nullptr, LOAD_BUFFER_SIZE, 0, expected, 1, &got, path) != 1)
       return 0;
     if (got == 0) return 0;
+    if (got < LOAD_BUFFER_SIZE) loadBuffer[got] = 0;
     loadBufferBytes = got;
   }
   const int end = loadBufferBytes;

@@ -3,6 +3,7 @@
 // window through the load buffer.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 enum CardKind : uint8_t {
@@ -26,6 +27,29 @@ enum LinkCode : uint8_t {
 inline bool isLinkStart(uint8_t c) {
   return c == LINK_DOOR || c == LINK_NOTE || c == LINK_GRAPHIC || c == LINK_ACTION ||
          c == LINK_CROSS;
+}
+
+// The index of the first byte below 32 (a link code, a line end or the
+// NUL that ends a line) in bytes [from, end) of `p`, or `end`. Text runs
+// are passed eight bytes at a time: in a word, a byte below 32 is one
+// whose value minus 32 borrows and whose own top bit is clear; the lowest
+// byte so marked is exact.
+inline int firstControlByte(const uint8_t* p, int from, int end) {
+  constexpr uint64_t SPACES = 0x2020202020202020ull, TOPS = 0x8080808080808080ull;
+  int i = from;
+  for (; i + 8 <= end; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    uint64_t marked = (word - SPACES) & ~word & TOPS;
+    if (marked) {
+      // Bytes are in memory order from the low end on little-endian hosts.
+      if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
+        return i + __builtin_ctzll(marked) / 8;
+      break;
+    }
+  }
+  while (i < end && p[i] >= 32) ++i;
+  return i;
 }
 
 // The mark and the current version of every file of the program's own

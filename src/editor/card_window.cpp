@@ -153,8 +153,17 @@ int allocateCardStorage() {
 
 void clearWindow(int window, int resetBookmark) {
   CardWindow& w = windows[window];
-  for (uint8_t* line : w.lines)
-    if (line) std::memset(line, 0, LINE_SIZE);
+  // The lines of a window lie side by side; they are cleared in one step
+  // when they do.
+  bool together = w.lines[0] != nullptr;
+  for (int j = 1; together && j < CARD_LINES; ++j)
+    together = w.lines[j] == w.lines[0] + j * LINE_SIZE;
+  if (together) {
+    std::memset(w.lines[0], 0, size_t(CARD_LINES * LINE_SIZE));
+  } else {
+    for (uint8_t* line : w.lines)
+      if (line) std::memset(line, 0, LINE_SIZE);
+  }
   w.kind = KIND_PLAIN;
   w.locked = w.inUse = w.modified = w.hasMore = w.hasInit = 0;
   w.cursorCol = w.cursorIndex = w.topLine = w.linkAtCursor = 0;

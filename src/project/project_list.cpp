@@ -384,7 +384,6 @@ struct Resume {
   int line, byte;
 };
 constexpr Resume RESUME_START = {0, 0};
-constexpr int FINISHED = -1;  // the More card has been followed
 
 // The work window: the one before the current one, or index 1 beside
 // window 0.
@@ -405,13 +404,6 @@ int loadCardNumber(int number, int window, std::string* path) {
 }
 
 bool escapePressed() { return readKey() == KEY_ESC; }
-
-// The card number a held card's path stands for: the Homecard's name, or
-// the extension of a card file.
-int heldNumber(const std::string& path) {
-  if (path == homecardName) return HOMECARD;
-  return cardNumberOfName(path.c_str());
-}
 
 // The index just after a link's two reference bytes, which follow `end`
 // (the link's LINK_END); a line that ends early ends the skip.
@@ -434,42 +426,51 @@ int linkEnd(const uint8_t* line, int i) {
   return i;
 }
 
-// Scans the card from `pos` for the next link to follow (Door, Note or
-// Graphic). Action links list their target and are passed over, as are
-// Crosslinks and, with `skipNotes`, Note links. 1 with the child and its
-// letter (pos after the link), 0 when the card has no more.
-int nextFollowedLink(const CardWindow& w, int limit, bool skipNotes, Resume& pos, int* child,
-                     char* letter) {
-  *letter = 0;
-  for (int l = pos.line; l < limit; ++l) {
+// A link the walk meets on a card, in the order of the text: an Action
+// link's target (letter 0), which is listed and passed over, or a link to
+// follow (Door 'D', Note 'N', Graphic 'G') with the place just after it.
+struct WalkLink {
+  int card;
+  char letter;
+  Resume after;
+};
+
+// Scans the card from `from` and appends its links to `out`. Action links
+// are kept to be listed; Crosslinks and, with `skipNotes`, Note links are
+// passed over.
+void collectLinks(const CardWindow& w, int limit, bool skipNotes, Resume from,
+                  std::vector<WalkLink>& out) {
+  for (int l = from.line; l < limit; ++l) {
     const uint8_t* line = w.lines[l];
-    int i = l == pos.line ? pos.byte : 0;
+    int i = l == from.line ? from.byte : 0;
+    char letter = 0;
     while (i < SCAN_BYTES && line[i]) {
+      // Every link code is a control byte; text runs are passed at once.
+      i = firstControlByte(line, i, SCAN_BYTES);
+      if (i >= SCAN_BYTES || !line[i]) break;
       uint8_t c = line[i];
       if (c == LINK_ACTION || c == LINK_CROSS || (c == LINK_NOTE && skipNotes)) {
         int end = linkEnd(line, i + 1);
         if (end >= SCAN_BYTES || !line[end]) break;
-        if (c == LINK_ACTION) {
-          ++listInitActionCount;
-          listAdd(referenceAt(line, end));
-        }
         i = afterReference(line, end);
+        if (c == LINK_ACTION) out.push_back({referenceAt(line, end), 0, {l, i}});
       } else if (c == LINK_DOOR || c == LINK_NOTE || c == LINK_GRAPHIC) {
-        *letter = c == LINK_DOOR ? 'D' : c == LINK_NOTE ? 'N' : 'G';
+        letter = c == LINK_DOOR ? 'D' : c == LINK_NOTE ? 'N' : 'G';
         ++i;
-      } else if (c == LINK_END && *letter) {
-        *child = referenceAt(line, i);
-        pos = {l, afterReference(line, i)};
-        return 1;
+      } else if (c == LINK_END && letter) {
+        int child = referenceAt(line, i);
+        i = afterReference(line, i);
+        out.push_back({child, letter, {l, i}});
+        letter = 0;
       } else {
         ++i;
       }
     }
-    *letter = 0;
   }
-  return 0;
 }
 
+// The lines a walk scans: every line for the project list; for a
+// compilation, the card's length, except on cards that are always whole.
 int scanLimit(const CardWindow& w, int mode) {
   if (mode == LIST_MODE_PROJECT) return CARD_LINES;
   if (w.kind == KIND_GRAPHIC || w.kind == KIND_COMMAND || w.kind == KIND_INIT) return CARD_LINES;
@@ -482,55 +483,76 @@ void showAdding(const std::string& path) {
   putText(12, 31, text, path.substr(0, 26).c_str());
 }
 
+// A card on the walk's way down: what the walk still needs of it once it
+// has gone on to a child, so that climbing back reads nothing again.
+struct WalkCard {
+  int number = NO_CARD;
+  int parent = NO_CARD;
+  std::vector<WalkLink> links;
+  size_t next = 0;              // the first link not yet taken
+  Resume resume = RESUME_START;  // just after the last link followed
+  bool hasInit = false, hasMore = false, moreFollowed = false;
+  int initCard = NO_CARD, moreCard = NO_CARD;
+};
+
+// Takes what the walk needs of the card in the work window, its links
+// from `from` on.
+void takeCard(const CardWindow& w, int number, bool skipNotes, int mode, Resume from,
+              WalkCard& card) {
+  card.number = number;
+  card.parent = w.parentCard;
+  card.links.clear();
+  collectLinks(w, scanLimit(w, mode), skipNotes, from, card.links);
+  card.next = 0;
+  card.resume = from;
+  card.hasInit = w.hasInit;
+  card.initCard = w.initCard;
+  card.hasMore = w.hasMore;
+  card.moreCard = w.moreCard;
+  card.moreFollowed = false;
+}
+
 // Walks the tree from the Homecard, which is in the work window. 1 when
 // every card was visited, 0 when the walk was stopped.
 int walkTree(int work, bool skipNotes, int mode, MapBuild& map) {
-  std::vector<Resume> resume(MAX_DESCENT, RESUME_START);
+  // The cards from the Homecard down to the one in hand; the slots are
+  // kept as the walk climbs so that their link lists are reused.
+  std::vector<WalkCard> way(1);
   int depth = 0;
   std::string path;
-  // The cards above the one in hand, as read: climbing back takes the
-  // parent from here instead of reading its file again.
-  struct Held {
-    std::string path;
-    std::string bytes;
-  };
-  std::vector<Held> held;
-  std::string currentPath = homecardName;
-  auto reload = [&](const Held& h) {
-    std::memcpy(loadBuffer, h.bytes.data(), h.bytes.size());
-    loadBufferBytes = int(h.bytes.size());
-    clearWindow(work, 0);
-    return readCard(READ_FROM_BUFFER, h.path.c_str(), work);
-  };
+  takeCard(windows[work], HOMECARD, skipNotes, mode, RESUME_START, way[0]);
   for (;;) {
     if (escapePressed()) return 0;
-    const CardWindow& w = windows[work];
+    WalkCard& card = way[size_t(depth)];
     int child = NO_CARD;
     char letter = 0;
-    bool descend = false;
-    if (resume[size_t(depth)].line != FINISHED) {
-      if (nextFollowedLink(w, scanLimit(w, mode), skipNotes, resume[size_t(depth)], &child,
-                           &letter)) {
-        descend = true;
+    while (card.next < card.links.size() && !letter) {
+      const WalkLink& link = card.links[card.next++];
+      if (link.letter) {
+        child = link.card;
+        letter = link.letter;
+        card.resume = link.after;
       } else {
-        if (w.hasInit) {
-          ++listInitActionCount;
-          listAdd(w.initCard);
-        }
-        if (w.hasMore) {
-          child = w.moreCard;
-          letter = 'M';
-          resume[size_t(depth)].line = FINISHED;
-          descend = true;
-        }
+        ++listInitActionCount;
+        listAdd(link.card);
       }
     }
-    if (descend) {
-      // The load buffer still holds the card being left.
-      held.push_back({currentPath, std::string(reinterpret_cast<const char*>(loadBuffer),
-                                               size_t(loadBufferBytes))});
+    if (!letter && !card.moreFollowed) {
+      if (card.hasInit) {
+        ++listInitActionCount;
+        listAdd(card.initCard);
+      }
+      if (card.hasMore) {
+        child = card.moreCard;
+        letter = 'M';
+      }
+      // Init is counted once and More followed once, however the walk
+      // comes back to this card.
+      card.moreFollowed = true;
+      card.hasInit = false;
+    }
+    if (letter) {
       if (!loadCardNumber(child, work, &path)) return 0;
-      currentPath = path;
       showAdding(path);
       map.descend(child, windows[work].keyname, letter, depth);
       if (++depth >= MAX_DESCENT) {
@@ -539,23 +561,24 @@ int walkTree(int work, bool skipNotes, int mode, MapBuild& map) {
         return 0;
       }
       listAdd(child);
-      resume[size_t(depth)] = RESUME_START;
+      if (way.size() <= size_t(depth)) way.emplace_back();
+      takeCard(windows[work], child, skipNotes, mode, RESUME_START, way[size_t(depth)]);
       continue;
     }
-    resume[size_t(depth)] = RESUME_START;
-    int parent = w.parentCard;
+    int parent = card.parent;
     map.finish(depth);
     if (--depth < 0) return 1;
-    // The parent held is the card this one was reached from; a parent field
-    // that names another card is followed as it says.
-    Held above = std::move(held.back());
-    held.pop_back();
-    if (heldNumber(above.path) == parent) {
-      if (!reload(above)) return 0;
-      currentPath = above.path;
-    } else {
+    // The card above is the one this card was reached from; a parent field
+    // that names another card is followed as it says, and its scan goes
+    // on from where the card above had reached.
+    WalkCard& above = way[size_t(depth)];
+    if (above.number != parent) {
       if (!loadCardNumber(parent, work, &path)) return 0;
-      currentPath = path;
+      Resume from = above.resume;
+      bool moreFollowed = above.moreFollowed;
+      takeCard(windows[work], parent, skipNotes, mode, from, above);
+      above.moreFollowed = moreFollowed;
+      if (moreFollowed) above.hasInit = false;
     }
   }
 }

@@ -458,4 +458,27 @@ TEST_F(CardFile, RereadFromDisk) {
   EXPECT_STREQ(windows[0].fileName, "notes");
 }
 
+// The word-at-a-time scan for a byte below 32 agrees with a byte loop at
+// every offset, with high bytes (code page 437 graphics) and space beside
+// the control byte, where a borrow could mislead it.
+TEST(FirstControlByte, AgreesWithAByteLoop) {
+  const uint8_t fills[] = {' ', 'a', 0x7F, 0x80, 0xDB, 0xFF};
+  const uint8_t controls[] = {0, 1, LINK_END, LINK_CROSS, '\n', 31};
+  for (uint8_t fill : fills)
+    for (uint8_t control : controls)
+      for (int at = 0; at <= 24; ++at)
+        for (int from : {0, 3}) {
+          uint8_t bytes[24];
+          std::memset(bytes, fill, sizeof bytes);
+          // A byte just past 32 before the control byte, another after.
+          if (at > 0) bytes[at - 1] = 32;
+          if (at < 24) bytes[at] = control;
+          if (at + 1 < 24) bytes[at + 1] = 0x20 + 1;
+          int expected = from;
+          while (expected < 24 && bytes[expected] >= 32) ++expected;
+          EXPECT_EQ(firstControlByte(bytes, from, 24), expected)
+              << "fill " << int(fill) << " control " << int(control) << " at " << at;
+        }
+}
+
 }  // namespace

@@ -316,6 +316,26 @@ TEST_F(ProjectList, HomecardWithoutLinksGivesNoMap) {
   EXPECT_EQ(file, Bytes(4000, '\0') + "\xFF\xFF\xFF\xFF");
 }
 
+// A card whose parent field names another card than the one it was
+// reached from: climbing back takes the card the field names and scans it
+// on from where the card above had reached. Here Cubs names mane, so the
+// walk goes on in mane's second line (to Owls), and the Homecard's level
+// then takes Lions again, past the Homecard's link, reaching Seals.
+TEST_F(ProjectList, ParentFieldsAreFollowedAsTheySay) {
+  writeHome({}, {"Welcome to the " + link(LINK_DOOR, "Lions", 0)});
+  writeCard(0, "Lions", {.parent = HOMECARD},
+            {link(LINK_DOOR, "Cubs", 2), "and then the " + link(LINK_DOOR, "Seals", 11)});
+  writeCard(2, "Cubs", {.parent = 1}, {});
+  writeCard(1, "mane", {.parent = 0}, {"x", "and a long way on " + link(LINK_DOOR, "Owls", 12)});
+  writeCard(11, "Seals", {.parent = 0}, {});
+  writeCard(12, "Owls", {.parent = 1}, {});
+  keys("<Wait 20><Esc>");
+  int built = -1;
+  runUntilIdle([&] { built = buildList(0, LIST_MODE_PROJECT); });
+  ASSERT_EQ(built, 1);
+  EXPECT_EQ(listed(), (std::vector<int>{0, 2, 11, 12}));
+}
+
 // A stopped walk: nothing listed for good, the old NAME.LST untouched.
 TEST_F(ProjectList, StoppedWalks) {
   struct Case {
