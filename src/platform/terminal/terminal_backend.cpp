@@ -60,6 +60,8 @@ struct Terminal {
   bool kitty = false;
   int mouseButtons = 2;
   bool canInsertDelete = false;  // terminfo offers ich and dch
+  uint64_t presentedUs = 0;      // when the screen was last shown
+  uint64_t polledUs = 0;         // when the terminal was last asked for input without waiting
 };
 
 Terminal tty;
@@ -335,6 +337,7 @@ void backendStop() {
 
 void backendPresent() {
   if (!tty.started) return;
+  tty.presentedUs = backendNowUs();
   if (tty.tooSmall) {
     if (!tty.tooSmallShown) presentTooSmall();
     tty.tooSmallShown = true;
@@ -362,8 +365,17 @@ void backendWaitInput(int timeoutMs) {
   pollOnce(timeoutMs);
 }
 
+// Long work (a list build, a search through every card) looks for a key
+// between its steps. The terminal is asked at most every 2 ms, so that a
+// step costs no system call, and the screen drawn so far is shown every
+// 40 ms, so that progress can be seen.
 void backendPollInput() {
-  if (tty.started) pollOnce(0);
+  if (!tty.started) return;
+  uint64_t now = backendNowUs();
+  if (now - tty.presentedUs >= 40000) backendPresent();
+  if (now - tty.polledUs < 2000) return;
+  tty.polledUs = now;
+  pollOnce(0);
 }
 
 void backendSleep(int ms) {
