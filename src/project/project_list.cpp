@@ -680,10 +680,8 @@ int buildList(int skipNotes, int mode) {
   else
     clearWindow(work, 1);
 
-  if (built)
-    finishMap(map, mode);
-  else
-    writeReported(mapFileName("MAP"), map.records);
+  // A walk that was stopped leaves the old NAME.MAP as it was.
+  if (built) finishMap(map, mode);
   return built;
 }
 

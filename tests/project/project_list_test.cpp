@@ -336,7 +336,8 @@ TEST_F(ProjectList, ParentFieldsAreFollowedAsTheySay) {
   EXPECT_EQ(listed(), (std::vector<int>{0, 2, 11, 12}));
 }
 
-// A stopped walk: nothing listed for good, the old NAME.LST untouched.
+// A stopped walk: nothing listed for good, the old NAME.LST and NAME.MAP
+// untouched.
 TEST_F(ProjectList, StoppedWalks) {
   struct Case {
     const char* what;
@@ -348,6 +349,7 @@ TEST_F(ProjectList, StoppedWalks) {
     writeExample();
     if (c.childMissing) std::filesystem::remove(dir / "TOUR_" / "D1" / "Cubs.002");
     writeFile("TOUR.LST", "old list");
+    writeFile("TOUR.MAP", "old map");
     listValid = 1;
     keys(c.script);
     int built = -1;
@@ -360,6 +362,7 @@ TEST_F(ProjectList, StoppedWalks) {
     EXPECT_EQ(built, 0);
     EXPECT_EQ(listValid, 0);
     EXPECT_EQ(readFile("TOUR.LST"), "old list");
+    EXPECT_EQ(readFile("TOUR.MAP"), "old map");
     EXPECT_EQ(windows[1].inUse, 0);
   }
 }
