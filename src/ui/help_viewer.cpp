@@ -1,13 +1,23 @@
 #include "ui/help_viewer.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "editor/card_file.h"
+#include "editor/colours.h"
 
 #include "editor/messages.h"
 #include "editor/settings.h"
 #include "platform/dos_fs.h"
 #include "platform/graphics_kit.h"
+#include "platform/input_event.h"
+#include "platform/input.h"
 #include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "project/text_coding.h"
+#include "ui/help_topics.h"
 
 namespace {
 
@@ -97,22 +107,384 @@ void closeHelpFile() {
   helpHandle = -1;
 }
 
+int parseHelpTopic(const uint8_t* record, int n, int lineCount, HelpTopicRecord* out) {
+  out->references.clear();
+  out->textOffset = out->textLength = 0;
+  if (lineCount > HELP_PAGE_LINES || n < 5) return 0;
+  int length = record[2] << 8 | record[3];
+  int text = 5;
+  if (record[4]) {
+    if (n < 6) return 0;
+    int count = record[5];
+    if (count > HELP_MAX_REFERENCES) return 0;
+    text = 6 + 4 * count;
+    if (text > n) return 0;
+    for (int j = 0; j < count; ++j) {
+      const uint8_t* e = record + 6 + 4 * j;
+      HelpReference r{e[0], e[1], e[2], e[3]};
+      if (r.line >= lineCount || r.firstCol > r.lastCol || r.lastCol >= HELP_TEXT_WIDTH) return 0;
+      out->references.push_back(r);
+    }
+  }
+  if (text + length > n) return 0;
+  out->textOffset = text;
+  out->textLength = length;
+  return 1;
+}
+
+namespace {
+
+// The help box and the rows of its text.
+constexpr int BOX_TOP = 4, BOX_LEFT = 5, BOX_BOTTOM = 23, BOX_RIGHT = 74;
+constexpr int TEXT_TOP = 6, TEXT_LEFT = 9, TEXT_ROWS = 16;
+constexpr int END_MARK_ROW = 22, END_MARK_COL = 38;
+constexpr int LABEL_ROW = 23;
+constexpr int HELP_LABEL_COL = 54, EXIT_LABEL_COL = 60, BACK_LABEL_COL = 66;
+
+// The expanded topic: line k of the text at bytes 64k to 64k + 63.
+uint8_t helpPage[EXPAND_AREA_SIZE];
+
+struct Viewer {
+  int topic = 0;
+  int lineCount = 0;
+  std::vector<HelpReference> references;
+  int selected = -1;
+  int firstLine = 0;
+};
+
+bool onScreen(const Viewer& v, const HelpReference& r) {
+  return r.line >= v.firstLine && r.line < v.firstLine + TEXT_ROWS;
+}
+
+int firstOnScreen(const Viewer& v) {
+  for (size_t i = 0; i < v.references.size(); ++i)
+    if (onScreen(v, v.references[i])) return int(i);
+  return -1;
+}
+
+bool lastLineShown(const Viewer& v) { return v.firstLine + TEXT_ROWS >= v.lineCount; }
+
+void drawText(const Viewer& v) {
+  uint16_t text = colour(COLOUR_HELP_TEXT), hilite = colour(COLOUR_HELP_HILITE),
+           bar = colour(COLOUR_HELP_SELECTION_BAR);
+  // The interior's columns, box edge to box edge.
+  constexpr int FIRST = BOX_LEFT + 1, COLUMNS = BOX_RIGHT - BOX_LEFT - 1;
+  for (int r = 0; r < TEXT_ROWS; ++r) {
+    int line = v.firstLine + r;
+    uint8_t chars[COLUMNS];
+    uint16_t attrs[COLUMNS];
+    std::memset(chars, ' ', sizeof chars);
+    for (uint16_t& a : attrs) a = text;
+    if (line < v.lineCount && line < HELP_PAGE_LINES) {
+      const uint8_t* bytes = helpPage + line * HELP_TEXT_WIDTH;
+      for (int c = 0; c < HELP_TEXT_WIDTH && bytes[c]; ++c) chars[TEXT_LEFT - FIRST + c] = bytes[c];
+      for (size_t i = 0; i < v.references.size(); ++i) {
+        const HelpReference& ref = v.references[i];
+        if (ref.line != line) continue;
+        bool chosen = int(i) == v.selected;
+        // The selected reference is barred with one cell on each side.
+        int from = ref.firstCol - (chosen ? 1 : 0), to = ref.lastCol + (chosen ? 1 : 0);
+        for (int c = from; c <= to; ++c) attrs[TEXT_LEFT - FIRST + c] = chosen ? bar : hilite;
+      }
+    }
+    for (int c = 0; c < COLUMNS; ++c) putCell(TEXT_TOP + r, FIRST + c, chars[c], attrs[c]);
+  }
+  fillCells(END_MARK_ROW, END_MARK_COL, 3, text);
+  if (lastLineShown(v)) {
+    putCell(END_MARK_ROW, END_MARK_COL, '-', text);
+    putCell(END_MARK_ROW, END_MARK_COL + 1, 4, text);
+    putCell(END_MARK_ROW, END_MARK_COL + 2, '-', text);
+  }
+}
+
+void drawBox() {
+  uint16_t border = colour(COLOUR_HELP_BORDER), hilite = colour(COLOUR_HELP_HILITE);
+  clearRect(BOX_TOP, BOX_LEFT, BOX_BOTTOM, BOX_RIGHT, colour(COLOUR_HELP_TEXT));
+  drawFrame(BOX_TOP, BOX_LEFT, BOX_BOTTOM, BOX_RIGHT, 1, border);
+  putText(BOX_TOP, 36, border, "\xB5 HELP \xC6");
+  putText(LABEL_ROW, 52, border, "\xB5 Help  Exit  Back \xC6");
+  putCell(LABEL_ROW, HELP_LABEL_COL, 'H', hilite);
+  putCell(LABEL_ROW, EXIT_LABEL_COL, 'E', hilite);
+  putCell(LABEL_ROW, BACK_LABEL_COL, 'B', hilite);
+}
+
+void helpFault(int message) { showMessage(MESSAGE_WAIT, message, HELP_FILE_NAME); }
+
+// Reads, checks and expands topic `topic` into the page: 1, or 0 after
+// the message that ends the viewer.
+int loadTopic(int topic, Viewer& v) {
+  if (topic < 0 || topic >= helpTopicCount()) {
+    showMessage(MESSAGE_WAIT, 0, "Help call out of range");
+    return 0;
+  }
+  long offset = long(help.offsets[size_t(topic)]);
+  long end = topic + 1 < helpTopicCount() ? long(help.offsets[size_t(topic) + 1]) : help.fileLength;
+  long size = std::min<long>(end - offset, HELP_RECORD_LIMIT);
+  if (size < 5 || offset >= help.fileLength) {
+    helpFault(56);
+    return 0;
+  }
+  if (!dosSeek(helpHandle, offset)) {
+    helpFault(82);
+    return 0;
+  }
+  std::memset(loadBuffer, 0, LOAD_BUFFER_SIZE);
+  int got = dosRead(helpHandle, loadBuffer, int(size));
+  if (got < 0) {
+    helpFault(13);
+    return 0;
+  }
+  HelpTopicRecord record;
+  int lines = help.lineCounts[size_t(topic)];
+  if (!parseHelpTopic(loadBuffer, got, lines, &record)) {
+    helpFault(56);
+    return 0;
+  }
+  std::memset(helpPage, 0, sizeof helpPage);
+  // A text too long for the page is shown as far as it went.
+  expandText(loadBuffer + record.textOffset, record.textLength, HELP_TEXT_WIDTH, helpPage);
+  v.topic = topic;
+  v.lineCount = lines;
+  v.references = std::move(record.references);
+  v.firstLine = 0;
+  return 1;
+}
+
+// Keeps the selection on screen after a scroll.
+void afterScroll(Viewer& v) {
+  if (v.selected >= 0 && !onScreen(v, v.references[size_t(v.selected)]))
+    v.selected = firstOnScreen(v);
+}
+
+void scrollDown(Viewer& v) {
+  if (!lastLineShown(v)) ++v.firstLine;
+  afterScroll(v);
+}
+
+void scrollUp(Viewer& v) {
+  if (v.firstLine > 0) --v.firstLine;
+  afterScroll(v);
+}
+
+void moveRight(Viewer& v) {
+  int next = v.selected + 1;
+  if (v.selected >= 0 && next < int(v.references.size()) && onScreen(v, v.references[size_t(next)]))
+    v.selected = next;
+  else
+    scrollDown(v);
+}
+
+void moveLeft(Viewer& v) {
+  int previous = v.selected - 1;
+  if (v.selected >= 0 && previous >= 0 && onScreen(v, v.references[size_t(previous)]))
+    v.selected = previous;
+  else
+    scrollUp(v);
+}
+
+// Down (direction 1) or Up (-1): the nearest line on screen beyond the
+// selected reference's that holds a reference, preferring one in the
+// same column; with none, as Right or Left.
+void moveVertically(Viewer& v, int direction) {
+  if (v.selected < 0) {
+    direction > 0 ? scrollDown(v) : scrollUp(v);
+    return;
+  }
+  const HelpReference from = v.references[size_t(v.selected)];
+  int bestLine = -1;
+  for (const HelpReference& r : v.references) {
+    if (!onScreen(v, r) || (r.line - from.line) * direction <= 0) continue;
+    if (bestLine < 0 || (r.line - bestLine) * direction < 0) bestLine = r.line;
+  }
+  if (bestLine < 0) {
+    direction > 0 ? moveRight(v) : moveLeft(v);
+    return;
+  }
+  int choice = -1;
+  for (size_t i = 0; i < v.references.size(); ++i) {
+    const HelpReference& r = v.references[i];
+    if (r.line != bestLine) continue;
+    if (choice < 0) choice = int(i);
+    if (r.firstCol == from.firstCol) {
+      choice = int(i);
+      break;
+    }
+  }
+  v.selected = choice;
+}
+
+void showFrom(Viewer& v, int firstLine) {
+  v.firstLine = std::max(firstLine, 0);
+  v.selected = firstOnScreen(v);
+}
+
+// The plain key a grey key or a keypad digit stands for.
+uint16_t plainKey(uint16_t k) {
+  uint8_t ch = uint8_t(k), scan = uint8_t(k >> 8);
+  if (ch == 0xE0 && scan) return uint16_t(scan << 8);
+  if (ch >= '0' && ch <= '9' && scan >= 0x47 && scan <= 0x53) return uint16_t(scan << 8);
+  if (k == KEY_GREY_ENTER) return KEY_ENTER;
+  return k;
+}
+
+// The reference under the cell (`x`, `y`): from the cell before its first
+// character to its last; -1 when none.
+int referenceAt(const Viewer& v, int x, int y) {
+  for (size_t i = 0; i < v.references.size(); ++i) {
+    const HelpReference& r = v.references[i];
+    if (!onScreen(v, r) || y != TEXT_TOP + r.line - v.firstLine) continue;
+    if (x >= TEXT_LEFT + r.firstCol - 1 && x <= TEXT_LEFT + r.lastCol) return int(i);
+  }
+  return -1;
+}
+
+enum Leave { STAY, LEAVE, FAULT };
+
+// Goes to `topic` as a new step of the history.
+Leave goTo(Viewer& v, int topic) {
+  pushHistory(topic);
+  if (!loadTopic(topic, v)) return FAULT;
+  showFrom(v, 0);
+  return STAY;
+}
+
+Leave goBack(Viewer& v) {
+  if (help.historyIndex <= 0) return STAY;
+  help.history[help.historyIndex] = 0;
+  --help.historyIndex;
+  if (!loadTopic(help.history[help.historyIndex], v)) return FAULT;
+  showFrom(v, 0);
+  return STAY;
+}
+
+Leave goHome(Viewer& v) { return goTo(v, v.topic == TOPIC_CONTENTS ? TOPIC_VIEWER : TOPIC_CONTENTS); }
+
+Leave onKey(Viewer& v, uint16_t key) {
+  uint16_t k = plainKey(key);
+  uint8_t ch = uint8_t(k);
+  if (k == KEY_ESC || ch == 'E' || ch == 'e') return LEAVE;
+  if (k == KEY_ENTER) {
+    if (v.selected >= 0) return goTo(v, v.references[size_t(v.selected)].target);
+    return STAY;
+  }
+  if (ch == 'H' || ch == 'h' || k == KEY_F1) return goHome(v);
+  if (ch == 'B' || ch == 'b' || k == KEY_ALT_F1) return goBack(v);
+  switch (k) {
+    case KEY_GREY_MINUS:
+      if (v.topic == 0) {
+        beep();
+        return STAY;
+      }
+      return goTo(v, v.topic - 1);
+    case KEY_GREY_PLUS:
+      if (v.topic + 1 >= helpTopicCount()) {
+        beep();
+        return STAY;
+      }
+      return goTo(v, v.topic + 1);
+    case KEY_DOWN: moveVertically(v, 1); break;
+    case KEY_UP: moveVertically(v, -1); break;
+    case KEY_RIGHT:
+      if (v.selected < 0)
+        scrollDown(v);
+      else
+        moveRight(v);
+      break;
+    case KEY_LEFT:
+      if (v.selected < 0)
+        scrollUp(v);
+      else
+        moveLeft(v);
+      break;
+    case KEY_PGDN: {
+      int after = v.firstLine + TEXT_ROWS;
+      if (after >= v.lineCount) break;
+      showFrom(v, after + 1 == v.lineCount ? v.firstLine + 1 : after);
+      break;
+    }
+    case KEY_PGUP: showFrom(v, v.firstLine - TEXT_ROWS); break;
+    case KEY_HOME: showFrom(v, 0); break;
+    case KEY_END: showFrom(v, v.lineCount - TEXT_ROWS); break;
+    default: break;
+  }
+  return STAY;
+}
+
+// A left press: the edges scroll while the button is held; anything else
+// acts once the button is released.
+Leave onLeftPress(Viewer& v, int x, int y) {
+  bool topEdge = y == BOX_TOP && x >= BOX_LEFT + 1 && x <= BOX_RIGHT - 1;
+  bool bottomEdge = y == BOX_BOTTOM && x >= BOX_LEFT + 1 && x <= 51;
+  if (topEdge || bottomEdge) {
+    for (;;) {
+      topEdge ? scrollUp(v) : scrollDown(v);
+      drawText(v);
+      waitTicks(1);
+      int mx, my, b;
+      kitMouseState(&mx, &my, &b);
+      if (!(b & MOUSE_LEFT)) return STAY;
+    }
+  }
+  waitMouseRelease();
+  if (y == LABEL_ROW && x >= HELP_LABEL_COL && x <= HELP_LABEL_COL + 3) return goHome(v);
+  if (y == LABEL_ROW && x >= EXIT_LABEL_COL && x <= EXIT_LABEL_COL + 3) return LEAVE;
+  if (y == LABEL_ROW && x >= BACK_LABEL_COL && x <= BACK_LABEL_COL + 3) return goBack(v);
+  int hit = referenceAt(v, x, y);
+  if (hit >= 0) {
+    v.selected = hit;
+    return goTo(v, v.references[size_t(hit)].target);
+  }
+  return STAY;
+}
+
+}  // namespace
+
 void showHelp(int topic) {
   kitMouseVisible(0);
-  if (topic < 0) {
+  bool retrace = topic < 0;
+  if (retrace)
     topic = help.history[help.historyIndex];
-  } else {
+  else
     pushHistory(topic);
-  }
   if (helpHandle < 0 && !openHelpFile()) {
     stopMacro();
     return;
   }
-  if (topic >= helpTopicCount()) {
-    showMessage(MESSAGE_WAIT, 0, "Help call out of range");
+  Viewer v;
+  if (!loadTopic(topic, v)) {
     stopMacro();
     return;
   }
-  // Topic pages are read, expanded and shown by the viewer proper, which
-  // needs topics in the file; a file without topics never gets here.
+  std::vector<uint16_t> saved(size_t(rectCells(BOX_TOP, BOX_LEFT, BOX_BOTTOM, BOX_RIGHT)));
+  int cursor = hideCursor();
+  saveRect(saved.data(), BOX_TOP, BOX_LEFT, BOX_BOTTOM, BOX_RIGHT);
+  drawBox();
+  showFrom(v, retrace ? std::min(help.rememberedFirstLine, std::max(v.lineCount - 1, 0)) : 0);
+  drawText(v);
+  kitMouseVisible(1);
+  Leave leave = STAY;
+  while (leave == STAY) {
+    uint16_t k = readKey();
+    if (k) {
+      leave = onKey(v, k);
+    } else {
+      int x, y, b;
+      kitMouseState(&x, &y, &b);
+      if (b & MOUSE_RIGHT) {
+        waitMouseRelease();
+        leave = LEAVE;
+      } else if (b & MOUSE_LEFT) {
+        leave = onLeftPress(v, x, y);
+      } else {
+        platformWait(-1);
+        continue;
+      }
+    }
+    if (leave == STAY) drawText(v);
+  }
+  help.rememberedFirstLine = v.firstLine;
+  kitMouseVisible(0);
+  restoreRect(saved.data(), BOX_TOP, BOX_LEFT, BOX_BOTTOM, BOX_RIGHT);
+  setCursorPacked(cursor);
+  if (leave == FAULT) stopMacro();
 }

@@ -24,6 +24,7 @@ void registerRooms() {
     resetConfigurationState();
     resetMenuState();
     resetHistories();
+    resetHelpState();
   };
   editorHooks.goToCard = goToCard;
   editorHooks.setBookmark = setBookmark;
