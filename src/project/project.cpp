@@ -1,3 +1,4 @@
+#include "editor/help_topics.h"
 #include "project/project.h"
 
 #include <algorithm>
@@ -403,7 +404,7 @@ int readProjectFile(const char* homecard) {
 
 void writeProjectFile() {
   if (!projectLoaded || !windows[currentWindow].fileName[0]) return;
-  if (!autoSave && askYesNo(43, "", 0) != 1) return;
+  if (!autoSave && askYesNo(43, "", TOPIC_PROJECT_CONFIGURATION) != 1) return;
   std::string label = projectLabel;
   size_t open = label.find(char(0xF0)), close = label.rfind(char(0xF0));
   if (open == std::string::npos || close == open) return;

@@ -1,3 +1,4 @@
+#include "editor/help_topics.h"
 #include "project/project_commands.h"
 
 #include <cstring>
@@ -176,12 +177,12 @@ void openFile(const char* name, bool abandonCurrent) {
   std::string prj = baseName(name) + ".PRJ";
   bool projectMode = false, homecardMode = false;
   if (dosFileExists(prj.c_str())) {
-    if (askYesNo(60, prj.c_str(), 0) != 1) return;
+    if (askYesNo(60, prj.c_str(), TOPIC_OPEN_FILE_PROBLEM) != 1) return;
     projectMode = true;
   } else {
     if (!readCard(READ_INTO_BUFFER, name, currentWindow)) return;
     if (bufferHoldsHomecard() && projectLoaded) {
-      if (askYesNo(47, "", 0) != 1) return;
+      if (askYesNo(47, "", TOPIC_OPEN_FILE_PROBLEM) != 1) return;
       homecardMode = true;
     } else if (projectLoaded) {
       message(61, "");
@@ -222,7 +223,7 @@ int saveAsPlain() {
       return 0;
     }
     if (dosExists(name)) {
-      if (askYesNo(89, "", 0) == 1) continue;
+      if (askYesNo(89, "", TOPIC_SAVE_AS_NAME_TAKEN) == 1) continue;
       return 0;
     }
     if (w.fileName[0] && dosFileExists(w.fileName) && !dosRename(w.fileName, name)) {
@@ -236,14 +237,14 @@ int saveAsPlain() {
 
 int saveAsHomecard() {
   CardWindow& w = current();
-  if (askYesNo(91, "will also be renamed.", 0) != 1) return 0;
+  if (askYesNo(91, "will also be renamed.", TOPIC_SAVE_AS_DIRECTORY_TAKEN) != 1) return 0;
   char name[FILE_NAME_SIZE] = {};
   std::string dir;
   for (;;) {
     name[0] = 0;
     if (!askFileName(1, 9, 3, 8, name, 0, nullptr)) return 0;
     if (dosExists(name)) {
-      if (askYesNo(89, "", 0) == 1) continue;
+      if (askYesNo(89, "", TOPIC_SAVE_AS_NAME_TAKEN) == 1) continue;
       return 0;
     }
     dir = directoryFor(name);
