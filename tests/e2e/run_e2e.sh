@@ -266,6 +266,40 @@ wait_for_no_text "Retrace Help" 5 || fail "menus: the Help menu did not close"
 tm send-keys -t "$CURRENT" M-F4
 expect_exit 0
 
+# --- Help: F1 opens the contents from the help file beside the
+# executable; Enter and a click follow references; PgDn, Home, Back and
+# Alt-F1 retrace behave as the viewer's keys say.
+start_editor help
+expect_statusbar
+tm send-keys -t "$CURRENT" F1
+wait_for_text "Contents" 5 6 || fail "help: F1 did not open the contents"
+wait_for_text "HELP" 5 4 || fail "help: the help box has no HELP label on its top edge"
+pass "help: F1 in the editor opens the contents"
+tm send-keys -t "$CURRENT" Enter
+wait_for_text "Tour: your first project" 5 6 || fail "help: Enter did not follow the first reference"
+pass "help: Enter follows the selected reference"
+tm send-keys -t "$CURRENT" PageDown
+wait_for_no_text "Tour: your first project" 5 6 || fail "help: PgDn did not page on"
+tm send-keys -t "$CURRENT" Home
+wait_for_text "Tour: your first project" 5 6 || fail "help: Home did not go back to the first line"
+pass "help: PgDn and Home page through a topic"
+tm send-keys -t "$CURRENT" b
+wait_for_text "Contents" 5 6 || fail "help: B did not go back to the contents"
+pass "help: B goes back"
+mouse_click() { tm send-keys -t "$CURRENT" -l $'\e'"[<0;$1;$2M"$'\e'"[<0;$1;$2m"; }
+mouse_click 42 15  # "Tour: cards and windows", page line 8 from column 32
+wait_for_text "Tour: cards and windows" 5 6 || fail "help: a click on a reference did not follow it"
+pass "help: a click follows a reference"
+tm send-keys -t "$CURRENT" PageDown Escape
+wait_for_no_text "HELP" 5 4 || fail "help: Esc did not close the viewer"
+tm send-keys -t "$CURRENT" M-F1
+wait_for_text "HELP" 5 4 || fail "help: Alt-F1 did not reopen help"
+wait_for_no_text "Tour: cards and windows" 2 6 ||
+  fail "help: Alt-F1 did not reopen the page where it was left"
+pass "help: Alt-F1 reopens the last page where it was left"
+tm send-keys -t "$CURRENT" Escape M-F4
+expect_exit 0
+
 # --- The example project: it opens, and its links are followed with the
 # keypad, with the Alt alternatives and with the mouse; Alt-F4 writes the
 # project file.
