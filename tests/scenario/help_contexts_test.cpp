@@ -68,7 +68,7 @@ class HelpContexts : public ScenarioTest {
 
   // Runs `script` (each F1 in it followed by a wait and Esc) and checks
   // that every viewer shown had the title of the topic asked for.
-  void expectTopicsShown(const std::string& script, bool homecard) {
+  void expectTopicsShown(const std::string& script, bool homecard, bool answerListPrompt = true) {
     writeFile("CV.HLP", file);
     if (homecard) {
       const std::string fields = "\x1E\x19 \x07ZOO_ \x1F";
@@ -83,7 +83,7 @@ class HelpContexts : public ScenarioTest {
       showHelp(topic);
     };
     run(homecard ? std::vector<std::string>{"ZOO"} : std::vector<std::string>{},
-        std::string("<Wait 20>") + (homecard ? "<Esc>" : "") + script);
+        std::string("<Wait 20>") + (homecard && answerListPrompt ? "<Esc>" : "") + script);
     std::vector<std::string> shown;
     for (const auto& frame : headlessFrames()) {
       if (cellsOf(frame, 4).substr(36, 8) != "\xB5 HELP \xC6") continue;
@@ -158,12 +158,17 @@ TEST_F(HelpContexts, BoxesAndTheEditor) {
       {"<Alt-F>n<F1>", false, TOPIC_NEW_PROJECT},
       {"<Alt-F>a<F1>", false, TOPIC_FILE_NAME},
       {"<F1>", false, TOPIC_CONTENTS},
+      {"x<Alt-F4><F1>", false, TOPIC_SAVE_CHANGES},
+      {"<Alt-K><F1>", true, TOPIC_KEYNAME},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     expectTopicsShown(std::string(c.script) + "<Wait 1><Esc>", c.homecard);
     EXPECT_EQ(asked, std::vector<int>{c.topic});
   }
+  // The question a Homecard without its list asks at start-up.
+  expectTopicsShown("<F1><Wait 1><Esc>", true, false);
+  EXPECT_EQ(asked, std::vector<int>{TOPIC_LIST_MISSING});
 }
 
 // Every topic the program opens has a page of real text.
