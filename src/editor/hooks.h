@@ -15,6 +15,8 @@ struct EditorHooks {
   void (*readConfiguration)() = nullptr;
   // Project file: >0 when NAME.PRJ was read and the project loaded.
   int (*readProjectFile)(const char* name) = nullptr;
+  // Project list file beside a Homecard: its result becomes listValid.
+  int (*readProjectList)(const char* homecard) = nullptr;
   // Writes the project file at exit when a project is loaded.
   void (*writeProjectFile)() = nullptr;
   // Builds the project list; its result becomes listValid.

@@ -92,7 +92,10 @@ bool openCommandLineFile(const char* arg) {
     exitProgram();
     return false;
   }
-  return windows[currentWindow].kind == KIND_HOME;
+  if (windows[currentWindow].kind != KIND_HOME) return false;
+  // A Homecard without its project file still has its list beside it.
+  if (editorHooks.readProjectList) editorHooks.readProjectList(name);
+  return listValid == 0;
 }
 
 // Asked to stop by the system: every card with unsaved changes is copied to

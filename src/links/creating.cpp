@@ -310,7 +310,8 @@ int createLink(uint8_t type) {
     w.modified = oldModified;
   } else {
     listAdd(childNumber);
-    writeListFile(0);
+    // NAME.LST is written only over a list known to be whole.
+    if (listValid) writeListFile(0);
   }
   redrawCursorLine();
   work.release();

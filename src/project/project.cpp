@@ -242,28 +242,14 @@ int assignNewCard(int window, int parent, uint8_t kind, const char* stem) {
   return 1;
 }
 
-bool projectCardPath(const std::string& path) {
-  size_t first = path.find('\\');
-  if (first == std::string::npos) return false;
-  size_t second = path.find('\\', first + 1);
-  if (second == std::string::npos || path.find('\\', second + 1) != std::string::npos) return false;
-  std::string dir = path.substr(0, first), sub = path.substr(first + 1, second - first - 1);
-  std::string name = path.substr(second + 1);
-  auto sameIgnoringCase = [](const std::string& a, const char* b) {
-    if (a.size() != std::strlen(b)) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-      if (std::toupper(uint8_t(a[i])) != std::toupper(uint8_t(b[i]))) return false;
-    return true;
-  };
-  if (!projectDirName[0] || !sameIgnoringCase(dir, projectDirName)) return false;
-  if (directoryNumber(sub) < 1) return false;
-  size_t dot = name.find('.');
-  if (dot == std::string::npos || dot == 0 || name.size() > 12) return false;
-  for (char c : name) {
-    uint8_t u = uint8_t(c);
-    if (u <= ' ' || u == 127 || std::strchr("\"*+,/:;<=>?[\\]|", u)) return false;
-  }
-  return name.find('.', dot + 1) == std::string::npos;
+int projectPathCard(const std::string& path) {
+  size_t slash = path.find_last_of("\\/");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos || name.size() - dot - 1 != 3) return NO_CARD;
+  char extension[4] = {};
+  for (int i = 0; i < 3; ++i) extension[i] = char(std::toupper(uint8_t(name[dot + 1 + size_t(i)])));
+  return extensionValue(extension);
 }
 
 std::string encodeProjectFile() {
@@ -319,7 +305,7 @@ int readProjectFile(const char* homecard) {
       case 109: {
         int left = byte(pos) - 1, right = byte(pos + 1) - 1;
         pos += 2;
-        if (left >= 0 && left < right && right <= 79) {
+        if (left >= 0 && left <= 69 && left < right && right <= 79) {
           defaultLeftMargin = left;
           defaultRightMargin = right;
         }
@@ -388,23 +374,37 @@ int readProjectFile(const char* homecard) {
   setHomecard(homecard);
   projectLoaded = 1;
   for (const Open& o : opened) {
-    // Only the project's own card files are opened from the file.
-    if (!o.path.empty() && !projectCardPath(o.path)) continue;
-    clearWindow(o.window, 1);
-    if (o.path.empty())
+    if (o.path.empty()) {
+      clearWindow(o.window, 1);
       readCard(READ_HOMECARD, homecard, o.window);
-    else
-      readCard(READ_CARD, o.path.c_str(), o.window);
+      continue;
+    }
+    // A stored path says only which card: it is found by number in the
+    // project's own directories, wherever the path pointed.
+    std::string path = findCardFile(projectPathCard(o.path));
+    if (path.empty()) continue;
+    clearWindow(o.window, 1);
+    readCard(READ_CARD, path.c_str(), o.window);
   }
   currentWindow = current;
-  std::string list = base + ".LST";
-  listValid = dosFileExists(list.c_str()) ? readListFile(list.c_str()) : 0;
+  readProjectList(homecard);
   return 1;
+}
+
+int readProjectList(const char* homecard) {
+  std::string base(homecard);
+  std::string list = base.substr(0, std::min(base.find('.'), size_t(8))) + ".LST";
+  listValid = dosFileExists(list.c_str()) ? readListFile(list.c_str()) : 0;
+  return listValid;
 }
 
 void writeProjectFile() {
   if (!projectLoaded || !windows[currentWindow].fileName[0]) return;
   if (!autoSave && askYesNo(43, "", TOPIC_PROJECT_CONFIGURATION) != 1) return;
+  saveProjectFile();
+}
+
+void saveProjectFile() {
   std::string label = projectLabel;
   size_t open = label.find(char(0xF0)), close = label.rfind(char(0xF0));
   if (open == std::string::npos || close == open) return;

@@ -65,12 +65,17 @@ int assignNewCard(int window, int parent, uint8_t kind, const char* stem);
 // Reading loads those cards; 1 read, 0 not (a missing or foreign file
 // silently). Writing happens at exit and before another project opens.
 int readProjectFile(const char* homecard);
+// Reads NAME.LST beside Homecard `homecard` into the list in memory;
+// listValid says whether it was a valid list.
+int readProjectList(const char* homecard);
 void writeProjectFile();
+// Writes NAME.PRJ now, without asking (a failure is reported).
+void saveProjectFile();
 // The project file's bytes for the state in memory (at most 512).
 std::string encodeProjectFile();
-// Whether a card path read from a project file names a card file inside
-// the project: "DIR_\Dn\NAME.EXT" with the project's directory.
-bool projectCardPath(const std::string& path);
+// The card a card path stored in the project file names: the number of its
+// file's extension, or NO_CARD.
+int projectPathCard(const std::string& path);
 
 // Before a link or a split makes a card: a plain card becomes the Homecard
 // of a new project; the card counter is known; the next card's directory

@@ -122,12 +122,30 @@ void askToBuildList() {
 
 }  // namespace
 
+// Whether the card's own name can be the Homecard's as it stands: what the
+// name box would take, 1 to 8 characters with no extension and no
+// character a file name cannot hold.
+bool homecardNameAllowed(const char* name) {
+  size_t n = std::strlen(name);
+  if (n == 0 || n > 8) return false;
+  for (const char* c = name; *c; ++c)
+    if (uint8_t(*c) <= ' ' || *c == 127 || std::strchr("\"*+,./:;<=>?[\\]|", *c)) return false;
+  return true;
+}
+
 int makeHomecard() {
   CardWindow& w = current();
   char name[FILE_NAME_SIZE] = {};
-  setName(name, sizeof name, w.fileName, 8);
+  if (homecardNameAllowed(w.fileName)) setName(name, sizeof name, w.fileName, 8);
   for (;;) {
     if (!name[0] && !askName("Enter a filename for the Homecard", 1, name)) return 0;
+    // Another file of that name would be overwritten by the Homecard's
+    // save; the card's own file becomes the Homecard.
+    if (std::strcmp(name, w.fileName) != 0 && dosExists(name)) {
+      name[0] = 0;
+      if (askYesNo(89, "", TOPIC_SAVE_AS_NAME_TAKEN) == 1) continue;
+      return 0;
+    }
     std::string dir = directoryFor(name);
     if (dosExists(dir.c_str())) {
       message(86, dir.c_str());
@@ -147,6 +165,9 @@ int makeHomecard() {
     setName(w.fileName, sizeof w.fileName, name, 8);
     setHomecard(w.fileName);
     setName(projectDirName, sizeof projectDirName, dir.c_str(), 8);
+    // A new project's list is known: empty.
+    clearProjectList();
+    listValid = 1;
     return 1;
   }
 }
@@ -203,10 +224,7 @@ void openFile(const char* name, bool abandonCurrent) {
   if (projectMode) {
     readProjectFile(name);
   } else if (homecardMode) {
-    if (readCard(READ_HOMECARD, name, 0)) {
-      std::string lst = baseName(name) + ".LST";
-      listValid = dosFileExists(lst.c_str()) ? readListFile(lst.c_str()) : 0;
-    }
+    if (readCard(READ_HOMECARD, name, 0)) readProjectList(name);
   }
   redrawAll();
   if (projectLoaded) askToBuildList();
@@ -269,13 +287,31 @@ int saveAsHomecard() {
   setHomecard(w.fileName);
   setName(projectDirName, sizeof projectDirName, dir.c_str(), 8);
   std::string oldList = baseName(oldName.c_str()) + ".LST", newList = baseName(name) + ".LST";
-  if (dosFileExists(oldList.c_str()) && !dosRename(oldList.c_str(), newList.c_str())) {
-    message(20, oldList.c_str());
-    message(21, newList.c_str());
+  bool listRenamed = false;
+  if (dosFileExists(oldList.c_str())) {
+    listRenamed = dosRename(oldList.c_str(), newList.c_str());
+    if (!listRenamed) {
+      message(20, oldList.c_str());
+      message(21, newList.c_str());
+    }
+  }
+  // Other windows showing project cards keep working: their paths follow
+  // the renamed directory.
+  if (!writeCard(currentWindow)) {
+    // A Homecard that was not saved would leave a project that opens under
+    // neither name: everything goes back as it was.
+    if (listRenamed) dosRename(newList.c_str(), oldList.c_str());
+    dosRename(name, oldName.c_str());
+    dosRename(dir.c_str(), oldDir.c_str());
+    setName(w.fileName, sizeof w.fileName, oldName.c_str(), 8);
+    setHomecard(w.fileName);
+    setName(projectDirName, sizeof projectDirName, oldDir.c_str(), 8);
+    return 0;
   }
   std::string oldPrj = baseName(oldName.c_str()) + ".PRJ";
   if (dosFileExists(oldPrj.c_str()) && !dosDeleteFile(oldPrj.c_str())) message(19, oldPrj.c_str());
-  // Other windows showing project cards keep working: their paths follow
-  // the renamed directory.
-  return writeCard(currentWindow);
+  // The new project file is written now rather than at exit, where it
+  // could be declined and leave the renamed project without one.
+  saveProjectFile();
+  return 1;
 }

@@ -145,9 +145,18 @@ void decodeListFile(const uint8_t* bytes, int count) {
 }
 
 int readListFile(const char* path) {
-  uint8_t buffer[LIST_FILE_BYTES];
+  // One byte more than a list file has, to tell a longer file.
+  uint8_t buffer[LIST_FILE_BYTES + 1];
   int got = 0;
-  if (readWholeFile(buffer, nullptr, LIST_FILE_BYTES, 0, 0, 0, &got, path) != 1) return 0;
+  if (readWholeFile(buffer, nullptr, LIST_FILE_BYTES + 1, 0, 0, 0, &got, path) != 1) return 0;
+  if (got != LIST_FILE_BYTES) return 0;
+  // The lowest and highest card listed: both -1 for an empty list, else
+  // card numbers in order.
+  const uint8_t* range = buffer + LIST_BITMAP_BYTES;
+  int low = int16_t(range[0] << 8 | range[1]);
+  int high = int16_t(range[2] << 8 | range[3]);
+  bool empty = low == -1 && high == -1;
+  if (!empty && !(validCard(low) && validCard(high) && low <= high)) return 0;
   decodeListFile(buffer, got);
   return 1;
 }

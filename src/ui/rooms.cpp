@@ -17,6 +17,7 @@ void registerRooms() {
   editorHooks.keynameBox = keynameBox;
   editorHooks.readConfiguration = readConfiguration;
   editorHooks.readProjectFile = readProjectFile;
+  editorHooks.readProjectList = readProjectList;
   editorHooks.writeProjectFile = writeProjectFile;
   editorHooks.buildProjectList = [] { return buildList(0, 1); };
   editorHooks.writeProjectList = [] { writeListFile(0); };

@@ -205,6 +205,36 @@ TEST_F(ProjectList, ListFileRoundTripsByteForByte) {
   EXPECT_EQ(readListFile("NONE.LST"), 0);
 }
 
+// Only a file of exactly 4,004 bytes whose lowest and highest cards make
+// sense is a list; anything else leaves the list not valid.
+TEST_F(ProjectList, ListFilesThatAreNoListAreRefused) {
+  const Bytes bitmap(4000, '\0');
+  struct Case {
+    const char* what;
+    Bytes file;
+    int valid;
+  } cases[] = {
+      {"empty list", bitmap + "\xFF\xFF\xFF\xFF", 1},
+      {"cards 0 to 0", bitmap + Bytes(4, '\0'), 1},
+      {"cards 3 to 31999", bitmap + Bytes("\x00\x03\x7C\xFF", 4), 1},
+      {"a byte short", bitmap + Bytes(3, '\0'), 0},
+      {"a byte over", bitmap + Bytes(5, '\0'), 0},
+      {"far too long", Bytes(9000, '\0'), 0},
+      {"lowest above highest", bitmap + Bytes("\x00\x09\x00\x03", 4), 0},
+      {"highest past the last card", bitmap + Bytes("\x00\x00\x7D\x00", 4), 0},
+      {"lowest negative", bitmap + Bytes("\xFF\xF0\x00\x03", 4), 0},
+      {"only one end empty", bitmap + Bytes("\xFF\xFF\x00\x03", 4), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile("TOUR.LST", c.file);
+    keys("<Wait 1><Esc>");
+    int got = -1;
+    runUntilIdle([&] { got = readListFile("TOUR.LST"); });
+    EXPECT_EQ(got, c.valid);
+  }
+}
+
 TEST_F(ProjectList, MapRecordsAndText) {
   struct Case {
     Bytes letters, record;

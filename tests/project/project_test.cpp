@@ -147,24 +147,34 @@ TEST_F(Project, ProjectFileRoundTrip) {
   EXPECT_EQ(encodeProjectFile(), expected);
 }
 
-// Card paths in a project file that point outside the project are not
-// opened.
+// A card path in a project file says only which card, by its extension:
+// the card is found in the project's own directories, so a path that
+// points outside the project opens nothing outside it.
 TEST_F(Project, ProjectFilePathsStayInsideTheProject) {
-  for (const char* path : {"SAFARI_\\D1\\LION.00C", "safari_\\d2\\x.0ZZ"})
-    EXPECT_TRUE(projectCardPath(path)) << path;
-  for (const char* path : {"..\\D1\\LION.00C", "SAFARI_\\..\\LION.00C", "/etc/passwd",
-                           "SAFARI_\\D1\\..", "C:\\SAFARI_\\D1\\A.000", "OTHER_\\D1\\A.000",
-                           "SAFARI_\\D1\\sub\\A.000", "SAFARI_\\X1\\A.000", "SAFARI_/D1/A.000"})
-    EXPECT_FALSE(projectCardPath(path)) << path;
+  struct Case {
+    const char* path;
+    int card;
+  } cases[] = {
+      {"SAFARI_\\D1\\LION.00C", 12}, {"safari_\\d2\\x.0zz", 1295},
+      {"..\\outside.00A", 10},       {"/tmp/x.000", 0},
+      {"C:\\A.001", 1},              {"SAFARI_\\D1\\..", NO_CARD},
+      {"/etc/passwd", NO_CARD},       {"SAFARI_\\D1\\LION.0C", NO_CARD},
+      {"LION.ZZZZ", NO_CARD},         {"LION.ZZZ", NO_CARD},
+  };
+  for (const Case& c : cases) EXPECT_EQ(projectPathCard(c.path), c.card) << c.path;
 
+  std::filesystem::create_directories(dir / "SAFARI_" / "D1");
   writeFile("outside.00A", std::string("\xEC\x03\x08\x05\x1F", 5) + "secret\n");
+  writeFile("SAFARI_/D1/lion.00A", std::string("\xEC\x03\x08\x05\x1F", 5) + "roar\n");
   std::string prj = std::string("\xEC\x03\x1D ", 4) + "\x07SAFARI_ " + "\x09\x02..\\outside.00A " +
-                    "\x07../up " + "\x09\x03/tmp/x.000 ";
+                    "\x07../up " + "\x09\x03/tmp/x.000 " + "\x6D\x47\x50 ";
   writeFile("SAFARI.PRJ", prj);
   ASSERT_EQ(readProjectFile("SAFARI"), 1);
-  EXPECT_EQ(windows[1].inUse, 0);
-  EXPECT_EQ(windows[2].inUse, 0);
+  EXPECT_EQ(windows[1].inUse, 1) << "card 00A, found in the project";
+  EXPECT_STREQ(reinterpret_cast<char*>(windows[1].lines[0]), "roar");
+  EXPECT_EQ(windows[2].inUse, 0) << "card 000 is not in the project";
   EXPECT_STREQ(projectDirName, "SAFARI_") << "an unusable directory name is not taken";
+  EXPECT_NE(defaultLeftMargin, 70) << "a left margin past 69 is not taken";
 }
 
 }  // namespace

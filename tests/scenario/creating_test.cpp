@@ -60,6 +60,7 @@ TEST_F(Creating, FirstLinkOfEachKind) {
     std::filesystem::remove_all(dir / "ZOO_");
     std::filesystem::remove(dir / "ZOO");
     std::filesystem::remove(dir / "ZOO.LST");
+    std::filesystem::remove(dir / "ZOO.LST");
     headlessReset();
     RunResult r = run({}, std::string("<Wait 20>Lions<Left><Alt-L>") + k.key +
                               "ZOO<Enter><Wait 1><Enter><Wait 1><Esc>");
@@ -130,6 +131,7 @@ TEST_F(Creating, EachKindOfLink) {
     SCOPED_TRACE(c.key);
     std::filesystem::remove_all(dir / "ZOO_");
     std::filesystem::remove(dir / "ZOO");
+    std::filesystem::remove(dir / "ZOO.LST");
     std::filesystem::create_directories(dir / "ZOO_" / "D1");
     std::string fields = "\x1E\x19 \x07ZOO_ \x1F";
     writeFile("ZOO", std::string("\xEC\x03\x08", 3) + char(4 + fields.size()) + fields +
@@ -209,6 +211,7 @@ TEST_F(Creating, ChangeLinkTypeRoundTrip) {
 
   headlessReset();
   const std::string toDoor = "<Alt-L>y<Wait 1>m<Wait 1>d<Wait 1><Enter><Wait 1><Enter>";
+  // The list was never built, so the question comes again.
   ASSERT_TRUE(run({"ZOO"}, "<Wait 20><Esc>" + toDoor).idle);
   EXPECT_EQ(line(0, 0), "\x16Zebras\x12" + ref(0) + " run");
   EXPECT_EQ(windows[0].hasMore, 0);

@@ -5,6 +5,9 @@
 // Homecard gets, and the project file written at exit.
 #include "project/project_commands.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -15,6 +18,7 @@
 #include "editor/settings.h"
 #include "platform/headless/headless.h"
 #include "project/project.h"
+#include "project/project_list.h"
 #include "support/card_text.h"
 #include "support/scenario.h"
 
@@ -364,9 +368,9 @@ TEST_F(ProjectCommands, SaveAsToAnExistingNameAsksToTryAgain) {
 }
 
 // Renaming the Homecard renames the whole project: its directory, its
-// file and its list; the old project file goes; the Homecard is saved
-// with the new directory in its header. A name whose directory exists is
-// asked again.
+// file and its list; the old project file goes and the new one is
+// written; the Homecard is saved with the new directory in its header. A
+// name whose directory exists is asked again.
 TEST_F(ProjectCommands, SaveAsOnTheHomecardRenamesTheProject) {
   fs::create_directories(dir / "PARKS_");
   std::string list(4004, '\0');
@@ -382,7 +386,8 @@ TEST_F(ProjectCommands, SaveAsOnTheHomecardRenamesTheProject) {
   EXPECT_FALSE(exists("SAFARI_"));
   EXPECT_FALSE(exists("SAFARI.LST"));
   EXPECT_FALSE(exists("SAFARI.PRJ"));
-  EXPECT_FALSE(exists("PARK.PRJ")) << "written again only at exit";
+  EXPECT_EQ(readFile("PARK.PRJ").substr(0, 4), std::string("\xEC\x03\x1D ", 4))
+      << "the new project file is written at once";
   EXPECT_EQ(readFile("PARK_/D1/LION.001"), childBytes(HOMECARD, "Lion card"));
   EXPECT_EQ(readFile("PARK.LST"), list);
   EXPECT_EQ(readFile("PARK"), homeBytes("PARK_", "Safari home"));
@@ -391,6 +396,34 @@ TEST_F(ProjectCommands, SaveAsOnTheHomecardRenamesTheProject) {
   EXPECT_STREQ(projectDirName, "PARK_");
   EXPECT_EQ(std::string(projectLabel), "\xF0PARK\xF0");
   EXPECT_EQ(projectLoaded, 1);
+}
+
+// When the renamed Homecard cannot be saved, the project goes back to its
+// old names, so that it still opens.
+TEST_F(ProjectCommands, SaveAsOnTheHomecardThatCannotBeSavedPutsEverythingBack) {
+  std::string list(4004, '\0');
+  writeFile("SAFARI.LST", list);
+  std::string prj = projectFileBytes(SAFARI_HOME_ONLY);
+  writeFile("SAFARI.PRJ", prj);
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit small = old;
+  small.rlim_cur = 20;  // no card file fits
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  RunResult r = run({"SAFARI"}, "<Wait 20><Esc>a<Wait 1>yPARK<Enter><Wait 1><Esc>");
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  ASSERT_TRUE(r.idle);
+  EXPECT_TRUE(shown("Unable to write to file: "));
+  for (const char* gone : {"PARK", "PARK_", "PARK.LST", "PARK.PRJ"}) EXPECT_FALSE(exists(gone)) << gone;
+  EXPECT_EQ(readFile("SAFARI_/D1/LION.001"), childBytes(HOMECARD, "Lion card"));
+  EXPECT_EQ(readFile("SAFARI.LST"), list);
+  EXPECT_EQ(readFile("SAFARI.PRJ"), prj);
+  EXPECT_TRUE(exists("SAFARI"));
+  EXPECT_STREQ(homecardName, "SAFARI");
+  EXPECT_STREQ(projectDirName, "SAFARI_");
+  EXPECT_STREQ(windows[0].fileName, "SAFARI");
 }
 
 TEST_F(ProjectCommands, SaveAsOnTheHomecardCanBeDeclined) {
@@ -485,6 +518,72 @@ TEST_F(ProjectCommands, HomecardDirectoryTakesSevenCharactersOfTheName) {
   EXPECT_EQ(made, 0);
   EXPECT_STREQ(projectDirName, "ZEBRA_");
   EXPECT_STREQ(homecardName, "ZEBRA");
+}
+
+// A plain card becoming a Homecard: its own name is taken only when the
+// name box would take it (so not "notes.txt"), a name another file has is
+// refused with message 89, and the new project's list is valid and empty.
+TEST_F(ProjectCommands, HomecardNameFollowsTheTypedNameRules) {
+  startPlatform("");
+  auto plainCard = [](const char* name) {
+    clearWindow(0, 1);
+    windows[0].inUse = 1;
+    windows[0].kind = KIND_PLAIN;
+    std::strcpy(windows[0].fileName, name);
+  };
+  plainCard("notes.txt");
+  writeFile("TAKEN", "someone else's file");
+  keys("<Wait 1>TAKEN<Enter><Wait 1>y<Wait 1>OWN<Enter>");
+  int made = 0;
+  runCaught([&] { made = makeHomecard(); });
+  EXPECT_EQ(made, 1);
+  EXPECT_GE(firstFrameWith("Enter a filename for the Homecard"), 0) << "notes.txt is asked over";
+  EXPECT_GE(firstFrameWith("File with that name already exists"), 0);
+  EXPECT_STREQ(homecardName, "OWN");
+  EXPECT_EQ(readFile("TAKEN"), "someone else's file");
+  EXPECT_EQ(listValid, 1);
+  EXPECT_EQ(listNext(LIST_UP, HOMECARD), -1);
+
+  // No to "Try again?" makes nothing.
+  plainCard("notes.txt");
+  keys("<Wait 1>TAKEN<Enter><Wait 1>n");
+  made = -1;
+  runCaught([&] { made = makeHomecard(); });
+  EXPECT_EQ(made, 0);
+  EXPECT_FALSE(fs::exists(dir / "TAKEN_"));
+
+  // The card's own file may become the Homecard.
+  plainCard("MINE");
+  writeFile("MINE", "my notes");
+  made = 0;
+  runCaught([&] { made = makeHomecard(); });
+  EXPECT_EQ(made, 1);
+  EXPECT_STREQ(homecardName, "MINE");
+}
+
+// A Homecard on the command line without its project file: its list is
+// read from NAME.LST, and only a missing or damaged list is offered for
+// building.
+TEST_F(ProjectCommands, StartOnAHomecardReadsItsList) {
+  struct Case {
+    const char* what;
+    std::string list;  // empty: no NAME.LST
+    bool asked;
+  } cases[] = {
+      {"valid list", std::string(4004, '\0'), false},
+      {"damaged list", std::string(4003, '\0'), true},
+      {"no list", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    headlessReset();
+    fs::remove(dir / "SAFARI.PRJ");
+    fs::remove(dir / "SAFARI.LST");
+    if (!c.list.empty()) writeFile("SAFARI.LST", c.list);
+    ASSERT_TRUE(run({"SAFARI"}, "<Wait 20><Wait 1><Esc>").idle);
+    EXPECT_EQ(shown("Project list missing.  Build now?"), c.asked);
+    EXPECT_EQ(listValid, c.asked ? 0 : 1);
+  }
 }
 
 // ---------------------------------------------------------------------------
