@@ -214,7 +214,11 @@ void openFile(const char* name, bool abandonCurrent) {
       if (w.modified && !abandonCurrent && !writeCard(currentWindow)) return;
       clearWindow(currentWindow, 0);
       if (!readCard(READ_FROM_BUFFER, name, currentWindow)) clearWindow(currentWindow, 0);
+      // A Homecard starts its project, with the list beside it.
+      bool homecard = w.inUse && w.kind == KIND_HOME;
+      if (homecard) readProjectList(name);
       redrawAll();
+      if (homecard) askToBuildList();
       return;
     }
   }

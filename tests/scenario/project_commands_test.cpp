@@ -586,6 +586,21 @@ TEST_F(ProjectCommands, StartOnAHomecardReadsItsList) {
   }
 }
 
+// Open of a Homecard while no project is loaded starts its project with
+// the list beside it; only a missing list is offered for building.
+TEST_F(ProjectCommands, OpenAHomecardReadsItsList) {
+  for (bool withList : {true, false}) {
+    SCOPED_TRACE(withList ? "with its list" : "without");
+    headlessReset();
+    fs::remove(dir / "ZOO.LST");
+    if (withList) writeFile("ZOO.LST", std::string(4004, '\0'));
+    ASSERT_TRUE(run({}, "<Wait 20><Esc>oZOO<Enter><Wait 1>").idle);
+    EXPECT_STREQ(homecardName, "ZOO");
+    EXPECT_EQ(shown("Project list missing.  Build now?"), !withList);
+    EXPECT_EQ(listValid, withList ? 1 : 0);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The project file at exit
 
