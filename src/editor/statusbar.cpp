@@ -352,11 +352,6 @@ namespace {
 // character no file name holds.
 void refuseName(int message) { showMessage(MESSAGE_WAIT, message, ""); }
 
-bool hasIllegalCharacter(const char* name) {
-  for (const char* c = name; *c; ++c)
-    if (*c == ' ' || *c == 127 || std::strchr("\"*+,/:;<=>?[]|", *c)) return true;
-  return false;
-}
 
 int pickInto(char* buffer) {
   if (editorHooks.pickFile) return editorHooks.pickFile(buffer);
@@ -365,6 +360,16 @@ int pickInto(char* buffer) {
 }
 
 }  // namespace
+
+int fileNameRefusal(const char* name, int width) {
+  if (width == 8) {
+    if (std::strchr(name, '\\')) return 17;
+    if (std::strchr(name, '.')) return 92;
+  }
+  for (const char* c = name; *c; ++c)
+    if (*c == ' ' || *c == 127 || std::strchr("\"*+,/:;<=>?[]|", *c)) return 24;
+  return 0;
+}
 
 int askFileName(int noPicker, int row, int column, int width, char* buffer, int buttonCount,
                 const ButtonRange* buttons) {
@@ -403,7 +408,7 @@ int askFileName(int noPicker, int row, int column, int width, char* buffer, int 
         refused = true;
       }
     }
-    if (!refused && hasIllegalCharacter(buffer)) {
+    if (!refused && fileNameRefusal(buffer, width) == 24) {
       refuseName(24);
       refused = true;
     }

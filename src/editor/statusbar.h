@@ -61,5 +61,9 @@ int chosenBlockAction();
 // Edits a file name in a field of the box the caller has drawn. With
 // `noPicker` 0 the field starts as "*.*" and F8 opens the file picker.
 // 1 with a usable name in `buffer`, 0 when the writer cancelled.
+// The message that refuses a typed file name in a field `width` cells
+// wide (17 a directory and 92 an extension in an 8-cell field, 24 a
+// character no file name holds), or 0 when the name is taken.
+int fileNameRefusal(const char* name, int width);
 int askFileName(int noPicker, int row, int column, int width, char* buffer, int buttonCount,
                 const ButtonRange* buttons);

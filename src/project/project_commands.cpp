@@ -123,14 +123,10 @@ void askToBuildList() {
 }  // namespace
 
 // Whether the card's own name can be the Homecard's as it stands: what the
-// name box would take, 1 to 8 characters with no extension and no
-// character a file name cannot hold.
+// Homecard's 8-cell name box would take.
 bool homecardNameAllowed(const char* name) {
   size_t n = std::strlen(name);
-  if (n == 0 || n > 8) return false;
-  for (const char* c = name; *c; ++c)
-    if (uint8_t(*c) <= ' ' || *c == 127 || std::strchr("\"*+,./:;<=>?[\\]|", *c)) return false;
-  return true;
+  return n >= 1 && n <= 8 && fileNameRefusal(name, 8) == 0;
 }
 
 int makeHomecard() {

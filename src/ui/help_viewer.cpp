@@ -228,7 +228,6 @@ int loadTopic(int topic, Viewer& v) {
     helpFault(82);
     return 0;
   }
-  std::memset(loadBuffer, 0, LOAD_BUFFER_SIZE);
   int got = dosRead(helpHandle, loadBuffer, int(size));
   if (got < 0) {
     helpFault(13);

@@ -481,14 +481,16 @@ TEST_F(ProjectCommands, TypedNamesAreRefusedAndAskedAgain) {
 // ---------------------------------------------------------------------------
 // The project directory of a new Homecard
 
+// Window 1 holds a plain card of that name, as makeHomecard finds it.
+void plainCard(const char* name) {
+  clearWindow(0, 1);
+  windows[0].inUse = 1;
+  windows[0].kind = KIND_PLAIN;
+  std::strcpy(windows[0].fileName, name);
+}
+
 TEST_F(ProjectCommands, HomecardDirectoryTakesSevenCharactersOfTheName) {
   startPlatform("");
-  auto plainCard = [](const char* name) {
-    clearWindow(0, 1);
-    windows[0].inUse = 1;
-    windows[0].kind = KIND_PLAIN;
-    std::strcpy(windows[0].fileName, name);
-  };
   plainCard("TOOLONG1");
   ASSERT_EQ(makeHomecard(), 1);
   EXPECT_TRUE(fs::is_directory(dir / "TOOLONG_" / "D1"));
@@ -525,12 +527,6 @@ TEST_F(ProjectCommands, HomecardDirectoryTakesSevenCharactersOfTheName) {
 // refused with message 89, and the new project's list is valid and empty.
 TEST_F(ProjectCommands, HomecardNameFollowsTheTypedNameRules) {
   startPlatform("");
-  auto plainCard = [](const char* name) {
-    clearWindow(0, 1);
-    windows[0].inUse = 1;
-    windows[0].kind = KIND_PLAIN;
-    std::strcpy(windows[0].fileName, name);
-  };
   plainCard("notes.txt");
   writeFile("TAKEN", "someone else's file");
   keys("<Wait 1>TAKEN<Enter><Wait 1>y<Wait 1>OWN<Enter>");
