@@ -283,6 +283,8 @@ void swapTexts() {
 }  // namespace
 
 void drawMenuValues(int menu) {
+  // An item that closed the menus leaves no box to write into.
+  if (!menuBoxOpen(menu)) return;
   switch (menu) {
     case MENU_FILE: putCardName(); break;
     case MENU_EDIT: putNumber(22, 26, 2, slideAmount); break;

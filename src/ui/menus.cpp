@@ -43,6 +43,18 @@ struct Run {
 Run* run = nullptr;
 
 uint16_t menuText() { return colour(COLOUR_MENU_TEXT); }
+
+}  // namespace
+
+bool menuBoxOpen(int menu) {
+  if (!run || run->done) return false;
+  for (const OpenBox& box : run->stack)
+    if (box.menu == menu) return true;
+  return false;
+}
+
+namespace {
+
 uint16_t menuHilite() { return colour(COLOUR_MENU_HILITE); }
 uint16_t barColour() { return colour(COLOUR_MENU_SELECTION_BAR); }
 uint16_t barHilite() { return colour(COLOUR_MENU_SELECTION_HILITE); }

@@ -20,6 +20,9 @@ int dispatch(int menu, int item);
 // The finishing step of an item after the menus have closed.
 void finishItem(int menu, int item);
 
+// Whether the box of menu `menu` is on screen now.
+bool menuBoxOpen(int menu);
+
 // The keyname box of Alt-K: edits the current card's keyname.
 void keynameBox();
 

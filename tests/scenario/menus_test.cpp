@@ -1477,6 +1477,17 @@ TEST_F(MenusSettings, ProjectFields) {
   });
 }
 
+// An item that closes the menus before it runs leaves none of the box's
+// values behind on the card.
+TEST_F(Menus, ClosingItemsLeaveNoValuesOnTheCard) {
+  ASSERT_TRUE(startOnHomecard("<Alt-P>r<Wait 1>y<Wait 30><Esc><Wait 1>").idle);
+  EXPECT_FALSE(menuBoxOpen(MENU_PROJECT));
+  for (int row = 2; row <= 9; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(rowCells(row).find('['), std::string::npos);
+  }
+}
+
 TEST_F(Menus, DesignatedHomeOnTheHomecardWithoutOneBeeps) {
   ASSERT_TRUE(startOnHomecard("<Alt-P>d").idle);
   EXPECT_EQ(headlessBeeps(), 1);
