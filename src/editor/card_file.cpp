@@ -13,157 +13,29 @@
 #include "platform/dos_fs.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
-#include "project/project.h"
 
 uint8_t loadBuffer[LOAD_BUFFER_SIZE];
 int loadBufferBytes = 0;
+char projectDirName[PROJECT_DIR_SIZE];
+
+std::string cardDirectory(int number) {
+  return std::string(projectDirName) + "\\D" + std::to_string(number / 100 + 1);
+}
+
+std::string cardPath(int number, const char* fileName) {
+  return cardDirectory(number) + "\\" + fileName;
+}
 
 namespace {
-
-constexpr uint8_t TAG_KEYNAME = 1;
-constexpr uint8_t TAG_PROJECT_DIR = 7;
-constexpr uint8_t TAG_PARENT = 23;
-constexpr uint8_t TAG_MORE = 26;
-constexpr uint8_t TAG_KIND = 30;
-constexpr uint8_t TAG_END = 31;
-constexpr uint8_t TAG_INIT = 73;
-constexpr uint8_t TAG_LOCKED = 76;
-constexpr uint8_t TAG_SKIPPED = 109;
-
-constexpr int MAX_KEYNAME = 32;
-constexpr int MAX_LINE_BYTES = LINE_SIZE - 1;
-
-// A running keystroke macro ends with any file message; the statusbar's
-// indicator follows.
-void afterFileMessage() {
-  if (stopMacro()) updateStatusbar(STATUS_MACRO);
-}
 
 // A message whose argument is the path; paths of 20 characters or more
 // have a form that puts the path on a line of its own.
 void reportPath(int shortMessage, int longMessage, const char* path) {
   bool longPath = longMessage >= 0 && std::strlen(path) >= 20;
-  showMessage(MESSAGE_WAIT, longPath ? longMessage : shortMessage, path);
-  afterFileMessage();
+  reportMessage(MESSAGE_WAIT, longPath ? longMessage : shortMessage, path);
 }
 
 void reportCorrupt(const char* path) { reportPath(56, -1, path); }
-
-bool isOlderFormat(uint8_t version) { return version < 3 || version == 16; }
-
-// Codes of the older format in card text, by their value today.
-uint8_t translateOlderCode(uint8_t c) {
-  switch (c) {
-    case 2: return LINK_GRAPHIC;
-    case 3: return LINK_ACTION;
-    case 11: return LINK_DOOR;
-    case 14: return LINK_END;
-    case 30: return 24;
-    case 31: return 25;
-    default: return c;
-  }
-}
-
-uint8_t translateOlderKind(uint8_t kind) {
-  switch (kind) {
-    case 2: return KIND_GRAPHIC;
-    case 3: return KIND_COMMAND;
-    case 18:
-    case 19:
-    case 21: return KIND_CARD;
-    default: return kind;
-  }
-}
-
-// Index of the first `byte` in [from, end), or -1.
-int findByte(int from, int end, uint8_t byte) {
-  for (int i = from; i < end; ++i)
-    if (loadBuffer[i] == byte) return i;
-  return -1;
-}
-
-// What a card's header says, gathered before anything is given to the
-// window so that a corrupt header changes nothing outside it.
-struct Header {
-  uint8_t kind = KIND_PLAIN;
-  bool sawKind = false;
-  int16_t cardNumber = NO_CARD, parentCard = NO_CARD, moreCard = NO_CARD, initCard = NO_CARD;
-  bool hasMore = false, hasInit = false, locked = false;
-  char keyname[KEYNAME_SIZE] = {};
-  bool hasProjectDir = false;
-  char projectDir[9] = {};
-};
-
-// Reads the header fields between offset 4 and the header length. Every
-// scan stops at the header's end: a field whose data would run past it,
-// or a header without its end tag, is corrupt.
-bool parseHeader(int headerLength, bool older, int mode, const char* path, Header& h) {
-  int pos = 4;
-  while (pos < headerLength) {
-    uint8_t tag = loadBuffer[pos++];
-    switch (tag) {
-      case TAG_END: return true;
-      case TAG_KEYNAME: {
-        int end = findByte(pos, headerLength, TAG_KEYNAME);
-        if (end < 0) return false;
-        int n = end - pos < MAX_KEYNAME ? end - pos : MAX_KEYNAME;
-        std::memset(h.keyname, 0, sizeof h.keyname);
-        std::memcpy(h.keyname, loadBuffer + pos, size_t(n));
-        pos = end + 1;
-        break;
-      }
-      case TAG_PROJECT_DIR: {
-        int end = findByte(pos, headerLength, ' ');
-        if (end < 0) return false;
-        const char* name = reinterpret_cast<const char*>(loadBuffer + pos);
-        if (!legalProjectDirName(name, end - pos)) return false;
-        std::memset(h.projectDir, 0, sizeof h.projectDir);
-        std::memcpy(h.projectDir, name, size_t(end - pos));
-        h.hasProjectDir = true;
-        pos = end;  // the separating space is passed over as an unknown byte
-        break;
-      }
-      case TAG_PARENT:
-      case TAG_MORE:
-      case TAG_INIT: {
-        if (pos + 2 > headerLength) return false;
-        int16_t number = int16_t(decodeCardRef(loadBuffer + pos));
-        pos += 2;
-        if (tag == TAG_PARENT) {
-          h.parentCard = number;
-        } else if (tag == TAG_MORE) {
-          h.hasMore = true;
-          h.moreCard = number;
-        } else {
-          h.hasInit = true;
-          h.initCard = number;
-        }
-        break;
-      }
-      case TAG_KIND: {
-        if (pos >= headerLength) return false;
-        uint8_t kind = loadBuffer[pos++];
-        if (kind == KIND_HOME) {
-          h.cardNumber = h.parentCard = HOMECARD;
-        } else if (mode == READ_HOMECARD) {
-          return false;
-        } else {
-          h.cardNumber = int16_t(cardNumberOfName(path));
-        }
-        h.kind = older ? translateOlderKind(kind) : kind;
-        h.sawKind = true;
-        break;
-      }
-      case TAG_LOCKED: h.locked = true; break;
-      case TAG_SKIPPED:
-        if (pos + 3 > headerLength) return false;
-        pos += 3;
-        break;
-      default: break;  // spaces between fields, and tags this program does not know
-    }
-  }
-  return false;
-}
 
 // Splits the text into the window's lines: each line ends at a line feed
 // (a carriage return and line feed in the older format) or after 120
@@ -201,10 +73,9 @@ void copyName(char* out, int size, const char* name) {
 
 }  // namespace
 
-int readWholeFile(uint8_t* buffer, uint8_t* farBuffer, int maximumSize, int readLimit,
-                  int expectedType, int reportMissing, int* bytesRead, const char* path) {
+int readWholeFile(uint8_t* into, int maximumSize, int readLimit, int expectedType,
+                  int reportMissing, int* bytesRead, const char* path) {
   if (bytesRead) *bytesRead = 0;
-  uint8_t* into = buffer ? buffer : farBuffer;
   bool exists = false;
   int handle = dosOpenExisting(path, &exists);
   if (!exists) {
@@ -247,7 +118,7 @@ int readWholeFile(uint8_t* buffer, uint8_t* farBuffer, int maximumSize, int read
   return 1;
 }
 
-int readCard(int mode, const char* path, int window) {
+int readCard(int mode, const char* path, int window, CardHeader* header) {
   if (mode != READ_FROM_BUFFER) {
     // Everything below reads no further than the bytes read, so the
     // buffer is not cleared first; a NUL after the data ends it for any
@@ -255,7 +126,7 @@ int readCard(int mode, const char* path, int window) {
     loadBufferBytes = 0;
     int got = 0;
     int expected = mode == READ_ANY_FILE ? 0 : int(FILE_TYPE_CARD);
-    if (readWholeFile(loadBuffer, nullptr, LOAD_BUFFER_SIZE, 0, expected, 1, &got, path) != 1)
+    if (readWholeFile(loadBuffer, LOAD_BUFFER_SIZE, 0, expected, 1, &got, path) != 1)
       return 0;
     if (got == 0) return 0;
     if (got < LOAD_BUFFER_SIZE) loadBuffer[got] = 0;
@@ -274,9 +145,10 @@ int readCard(int mode, const char* path, int window) {
   if (mode == READ_INTO_BUFFER) return 1;
 
   CardWindow& w = windows[window];
-  Header h;
-  if (card && (!headerFits || !parseHeader(headerLength, older, mode, path, h) ||
-               (mode == READ_HOMECARD && h.kind != KIND_HOME))) {
+  CardHeader h;
+  const bool homecardOnly = mode == READ_HOMECARD;
+  if (card && (!headerFits || !parseCardHeader(loadBuffer, headerLength, older, homecardOnly, h) ||
+               (homecardOnly && h.kind != KIND_HOME))) {
     reportCorrupt(path);
     clearWindow(window, 0);
     return 0;
@@ -289,7 +161,7 @@ int readCard(int mode, const char* path, int window) {
 
   w.kind = card ? h.kind : uint8_t(KIND_PLAIN);
   if (card) {
-    w.cardNumber = h.cardNumber;
+    w.cardNumber = int16_t(!h.sawKind ? NO_CARD : h.homecard ? HOMECARD : cardNumberOfName(path));
     w.parentCard = h.parentCard;
     w.hasMore = h.hasMore;
     w.moreCard = h.moreCard;
@@ -297,7 +169,6 @@ int readCard(int mode, const char* path, int window) {
     w.initCard = h.initCard;
     w.locked = h.locked;
     std::memcpy(w.keyname, h.keyname, sizeof w.keyname);
-    if (h.hasProjectDir) std::memcpy(projectDirName, h.projectDir, sizeof projectDirName);
   }
   if (!w.keyname[0]) copyName(w.keyname, KEYNAME_SIZE, "---");
   w.leftMargin = int16_t(defaultLeftMargin);
@@ -308,16 +179,13 @@ int readCard(int mode, const char* path, int window) {
     copyName(w.fileName, FILE_NAME_SIZE, path);
   } else if (w.kind == KIND_HOME) {
     copyName(w.fileName, FILE_NAME_SIZE, path);
-    if (!projectLoaded) {
-      setHomecard(path);
-      projectLoaded = 1;
-    }
   } else {
     const char* slash = std::strrchr(path, '\\');
     copyName(w.fileName, FILE_NAME_SIZE, slash ? slash + 1 : path);
   }
   w.modified = 0;
   w.inUse = 1;
+  if (header) *header = h;
   return 1;
 }
 
@@ -330,65 +198,29 @@ std::string cardFilePath(int window) {
 int writeCard(int window) {
   CardWindow& w = windows[window];
   if (!w.fileName[0]) {
-    showMessage(MESSAGE_WAIT, 73, "");
-    afterFileMessage();
+    reportMessage(MESSAGE_WAIT, 73, "");
     return 0;
   }
   std::string path = cardFilePath(window);
 
   std::memset(loadBuffer, 0, sizeof loadBuffer);
   int n = 0;
-  auto put = [&](uint8_t b) { loadBuffer[n++] = b; };
-  auto putRef = [&](int number) {
-    uint8_t ref[2];
-    encodeCardRef(number, ref);
-    put(ref[0]);
-    put(ref[1]);
-  };
   if (w.kind != KIND_PLAIN) {
-    put(FILE_MARK);
-    put(FILE_VERSION);
-    put(FILE_TYPE_CARD);
-    put(0);  // the header length, once it is known
-    put(TAG_KIND);
-    put(w.kind);
-    put(' ');
-    if (w.hasMore == 1) {
-      put(TAG_MORE);
-      putRef(w.moreCard);
-      put(' ');
-    }
-    if (w.hasInit == 1) {
-      put(TAG_INIT);
-      putRef(w.initCard);
-      put(' ');
-    }
-    if (w.kind == KIND_HOME) {
-      put(TAG_PROJECT_DIR);
-      for (int i = 0; i < 8 && projectDirName[i]; ++i) put(uint8_t(projectDirName[i]));
-      put(' ');
-    } else {
-      put(TAG_PARENT);
-      putRef(w.parentCard);
-      put(' ');
-    }
-    if (w.locked) {
-      put(TAG_LOCKED);
-      put(' ');
-    }
-    if (w.kind != KIND_HOME) {
-      put(TAG_KEYNAME);
-      const char* keyname = w.keyname[0] ? w.keyname : "---";
-      for (int i = 0; i < MAX_KEYNAME && keyname[i]; ++i) put(uint8_t(keyname[i]));
-      put(TAG_KEYNAME);
-      put(' ');
-    }
-    put(TAG_END);
-    loadBuffer[3] = uint8_t(n);
+    CardHeader h;
+    h.kind = w.kind;
+    h.hasMore = w.hasMore == 1;
+    h.moreCard = w.moreCard;
+    h.hasInit = w.hasInit == 1;
+    h.initCard = w.initCard;
+    h.parentCard = w.parentCard;
+    h.locked = w.locked != 0;
+    std::memcpy(h.keyname, w.keyname, sizeof h.keyname);
+    std::memcpy(h.projectDir, projectDirName, sizeof h.projectDir);
+    n = encodeCardHeader(h, loadBuffer);
   }
   for (const uint8_t* line : w.lines) {
-    for (int i = 0; i < MAX_LINE_BYTES && line[i]; ++i) put(line[i]);
-    put('\n');
+    for (int i = 0; i < MAX_LINE_BYTES && line[i]; ++i) loadBuffer[n++] = line[i];
+    loadBuffer[n++] = '\n';
   }
 
   int result = dosWriteWholeFile(path.c_str(), loadBuffer, n);
@@ -407,38 +239,12 @@ int writeCard(int window) {
   return 1;
 }
 
-void rereadCard() {
-  CardWindow& w = windows[currentWindow];
-  if (w.kind == KIND_PLAIN && !w.fileName[0]) {
-    showMessage(MESSAGE_BRIEF, 0, "");
-    return;
-  }
-  std::string path = cardFilePath(currentWindow);
-  int16_t bookmark = w.bookmark;
-  backupWindow(currentWindow, BACKUP_SAVE);
-  bool plain = w.kind == KIND_PLAIN;
-  clearWindow(currentWindow, 0);
-  w.bookmark = bookmark;
-  if (!readCard(plain ? READ_ANY_FILE : READ_CARD, path.c_str(), currentWindow)) {
-    clearWindow(currentWindow, 0);
-    backupWindow(currentWindow, BACKUP_RESTORE);
-  }
-  if (blockMark.state > 0 && blockMark.window == currentWindow) blockMark.state = 0;
-  drawCard();
-  w.cursorRow = int16_t(firstEditRow);
-  w.cursorCol = 0;
-  syncCursorIndex(currentWindow);
-  setCursor(w.cursorRow, w.cursorCol);
-  updateStatusbar(STATUS_ALL);
-}
-
 void saveAllCards() {
   for (int i = 0; i < WINDOW_COUNT; ++i) {
     const CardWindow& w = windows[i];
     if (!w.inUse || !w.modified) continue;
     if (!w.fileName[0]) {
-      showMessage(MESSAGE_WAIT, 73, "");
-      afterFileMessage();
+      reportMessage(MESSAGE_WAIT, 73, "");
       if (i != currentWindow) switchWindow(i);
       break;
     }

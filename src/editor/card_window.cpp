@@ -15,14 +15,12 @@ BackupCard backupCard;
 
 namespace {
 
-constexpr int MAX_LINE_BYTES = LINE_SIZE - 1;
 constexpr int LAST_COLUMN = SCREEN_COLS - 1;
 
 // Line j of window w lies at byte (50 * w + j) * 121.
 uint8_t cardLineStorage[WINDOW_COUNT * CARD_LINES * LINE_SIZE];
 uint8_t backupLineStorage[CARD_LINES * LINE_SIZE];
 
-CardWindow& current() { return windows[currentWindow]; }
 
 // Rows of the edit area below the first one.
 int editSpan() { return lastEditRow - firstEditRow; }
@@ -31,12 +29,6 @@ int highestTopLine() { return CARD_LINES - 1 - editSpan(); }
 // A line's byte, reading nothing past its buffer: bytes beyond are NUL.
 uint8_t byteAt(const uint8_t* line, int index) {
   return index >= 0 && index < LINE_SIZE ? line[index] : 0;
-}
-
-int lineLength(const uint8_t* line) {
-  int n = 0;
-  while (n < MAX_LINE_BYTES && line[n]) ++n;
-  return n;
 }
 
 // Writes a line's cells from column 0 and answers the colour in force at
@@ -198,7 +190,7 @@ template <class To, class From>
 void copyBackupFields(To& to, const From& from) {
   for (int j = 0; j < CARD_LINES; ++j) {
     std::memset(to.lines[j], 0, LINE_SIZE);
-    std::memcpy(to.lines[j], from.lines[j], size_t(lineLength(from.lines[j])));
+    std::memcpy(to.lines[j], from.lines[j], size_t(cardLineLength(from.lines[j])));
   }
   to.kind = from.kind;
   to.locked = from.locked;
@@ -436,7 +428,7 @@ void wordLeft() {
   CardWindow& w = current();
   int lineIndex = cursorLine(currentWindow);
   const uint8_t* line = w.lines[lineIndex];
-  int length = lineLength(line);
+  int length = cardLineLength(line);
   int i = w.cursorIndex < length ? w.cursorIndex : length;
   // Column 0 is the line's start even when a linkword's code stands before
   // its first character.
@@ -463,7 +455,7 @@ void wordLeft() {
     // The last word of the nearest line above that has one.
     for (int above = lineIndex - 1; above >= 0; --above) {
       const uint8_t* text = w.lines[above];
-      int n = lineLength(text);
+      int n = cardLineLength(text);
       if (n == 0) continue;
       int start = -1;
       for (int j = n - 1; j >= 0 && start < 0; --j)
@@ -556,7 +548,7 @@ int linkStartBefore(const uint8_t* line, int end) {
 // The last LINK_END before `before` in a line whose start code is found,
 // as the start code's index; -1 when none.
 int lastLinkBefore(const uint8_t* line, int before) {
-  int n = lineLength(line);
+  int n = cardLineLength(line);
   if (before > n) before = n;
   for (int i = before - 1; i >= 0; --i) {
     if (line[i] != LINK_END) continue;

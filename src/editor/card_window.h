@@ -5,10 +5,6 @@
 #include "editor/card_file.h"
 
 constexpr int WINDOW_COUNT = 4;
-constexpr int CARD_LINES = 50;
-constexpr int LINE_SIZE = 121;  // at most 120 bytes and a NUL
-constexpr int FILE_NAME_SIZE = 13;
-constexpr int KEYNAME_SIZE = 33;
 
 struct CardWindow {
   int16_t hasInit;
@@ -48,6 +44,9 @@ extern CardWindow windows[WINDOW_COUNT];
 extern int currentWindow;
 extern int previousWindow;
 extern BackupCard backupCard;
+
+// The window with the focus.
+inline CardWindow& current() { return windows[currentWindow]; }
 
 // Allocates the card line storage and sets every window's and the backup's
 // line pointers, once. Returns 0 when the storage cannot be had.

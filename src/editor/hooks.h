@@ -13,16 +13,14 @@ struct EditorHooks {
   void (*resetRooms)() = nullptr;
   // Configuration file: read at start-up.
   void (*readConfiguration)() = nullptr;
-  // Project file: >0 when NAME.PRJ was read and the project loaded.
-  int (*readProjectFile)(const char* name) = nullptr;
-  // Project list file beside a Homecard: its result becomes listValid.
-  int (*readProjectList)(const char* homecard) = nullptr;
+  // The file named on the command line, opened by the project room, which
+  // decides what it means for the project: 1 when the project list is
+  // missing and the writer should be asked to build it.
+  int (*openStartupFile)(const char* name) = nullptr;
+  // "Project list missing.  Build now?", and the build on Yes.
+  void (*askToBuildList)() = nullptr;
   // Writes the project file at exit when a project is loaded.
   void (*writeProjectFile)() = nullptr;
-  // Builds the project list; its result becomes listValid.
-  int (*buildProjectList)() = nullptr;
-  // Writes the project list file.
-  void (*writeProjectList)() = nullptr;
   // Paragraph formatter: reformats the paragraph from a line (AutoReformat).
   void (*reformatParagraph)(int line) = nullptr;
   // Menus: a run of the pull-down menus (0-8 a main menu, -1 the bar

@@ -15,22 +15,14 @@
 
 namespace {
 
-constexpr int MAX_LINE_BYTES = LINE_SIZE - 1;
 constexpr int MAX_VISIBLE = SCREEN_COLS;
 constexpr int LAST_COLUMN = SCREEN_COLS - 1;
 constexpr int LAST_LINE = CARD_LINES - 1;
 
-CardWindow& current() { return windows[currentWindow]; }
 int cursorLineIndex() { return cursorLine(currentWindow); }
 uint8_t* lineAt(int line) { return current().lines[line]; }
 
 uint16_t normalColour() { return colour(COLOUR_NORMAL_TEXT); }
-
-int lengthOf(const uint8_t* line) {
-  int n = 0;
-  while (n < MAX_LINE_BYTES && line[n]) ++n;
-  return n;
-}
 
 bool hasText(const uint8_t* line) { return line[0] != 0; }
 
@@ -42,7 +34,7 @@ int rowOfLine(int line) {
 
 // Inserts `n` bytes at `index`, the rest of the line moving right.
 void insertBytes(uint8_t* line, int index, const uint8_t* bytes, int n) {
-  int len = lengthOf(line);
+  int len = cardLineLength(line);
   if (index > len) index = len;
   std::memmove(line + index + n, line + index, size_t(len - index));
   std::memcpy(line + index, bytes, size_t(n));
@@ -87,8 +79,7 @@ bool blockGuard() {
 
 // A message about the edit, in a box that waits; a running macro ends.
 void refuse(int message) {
-  showMessage(MESSAGE_WAIT, message, "");
-  if (stopMacro()) updateStatusbar(STATUS_MACRO);
+  reportMessage(MESSAGE_WAIT, message, "");
 }
 
 void noMoreRoom() { refuse(4); }
@@ -161,7 +152,7 @@ int wrapIntoNextLine(int line, int n, int width, const uint8_t* text, int indent
   bool needsSpace = n > 0 && text[n - 1] != ' ';
   int extra = needsSpace ? 1 : 0;
   if (hasText(next) && width + extra + lastColumn(next) < current().rightMargin - 1 &&
-      n + extra + lengthOf(next) < MAX_LINE_BYTES) {
+      n + extra + cardLineLength(next) < MAX_LINE_BYTES) {
     if (leadingSpaces(next) < indent) indent = 0;
     insertBytes(next, indent, text, n);
     if (needsSpace) insertBytes(next, indent + n, reinterpret_cast<const uint8_t*>(" "), 1);
@@ -188,7 +179,7 @@ int wrapIntoNextLine(int line, int n, int width, const uint8_t* text, int indent
 void storeAtCursor(uint8_t* line, uint8_t c, uint16_t attr) {
   CardWindow& w = current();
   int p = w.cursorIndex;
-  int len = lengthOf(line);
+  int len = cardLineLength(line);
   if (pushright && p < len) {
     std::memmove(line + p + 1, line + p, size_t(len - p));
     line[len + 1] = 0;
@@ -205,7 +196,7 @@ void storeAtCursor(uint8_t* line, uint8_t c, uint16_t attr) {
 bool fitsAtCursor(const uint8_t* line) {
   const CardWindow& w = current();
   int p = w.cursorIndex;
-  int len = lengthOf(line);
+  int len = cardLineLength(line);
   if (p < 0 || p >= MAX_LINE_BYTES) return false;
   if (p >= len) return true;  // padding reaches the cursor, which is within column 79
   if (!pushright) return true;
@@ -235,7 +226,7 @@ void typeWrapping(uint8_t c, uint16_t attr, int limit) {
   CardWindow& w = current();
   const int lineIndex = cursorLineIndex();
   uint8_t* line = lineAt(lineIndex);
-  const int len = lengthOf(line);
+  const int len = cardLineLength(line);
   const int p = w.cursorIndex;
   const bool atEnd = p >= len;
 
@@ -327,7 +318,7 @@ bool wouldGlueLinks(const uint8_t* line, int index, int n) {
 // Whether joining `next` onto the end of `text` would put two linkwords
 // side by side.
 bool joinWouldGlueLinks(const uint8_t* text, const uint8_t* next) {
-  int len = lengthOf(text);
+  int len = cardLineLength(text);
   if (len == 0 || !isLinkStart(next[0])) return false;
   Span last = linkSpanAt(text, len - 1);
   return last.start >= 0 && last.end == len - 1;
@@ -369,7 +360,7 @@ int countLinkEnds(int fromLine, int fromByte, int toLine, int toByte) {
 }
 
 void removeBytes(uint8_t* line, int index, int n) {
-  int len = lengthOf(line);
+  int len = cardLineLength(line);
   if (index < 0 || n <= 0 || index >= len) return;
   if (index + n > len) n = len - index;
   std::memmove(line + index, line + index + n, size_t(len - index - n));
@@ -411,7 +402,7 @@ int autoIndentColumn() {
 
 void padToPosition(uint8_t* line, int index) {
   if (index > MAX_LINE_BYTES) index = MAX_LINE_BYTES;
-  for (int i = lengthOf(line); i < index; ++i) line[i] = ' ';
+  for (int i = cardLineLength(line); i < index; ++i) line[i] = ' ';
 }
 
 int pullUpNextLine(int line, int row, int redraw) {
@@ -419,14 +410,14 @@ int pullUpNextLine(int line, int row, int redraw) {
   uint8_t* text = lineAt(line);
   uint8_t* next = lineAt(line + 1);
   const CardWindow& w = current();
-  int len = lengthOf(text);
+  int len = cardLineLength(text);
   // Room in bytes; below a line already at the margin there is none (a
   // full 80-column line makes it negative).
   int room = w.rightMargin - lastColumn(text) - wrapMode;
   if (room > MAX_LINE_BYTES - len) room = MAX_LINE_BYTES - len;
   if (room > MAX_VISIBLE - visibleCount(text)) room = MAX_VISIBLE - visibleCount(text);
   if (room <= 0 || joinWouldGlueLinks(text, next)) return 0;
-  int nextLen = lengthOf(next);
+  int nextLen = cardLineLength(next);
   if (nextLen <= room) {
     std::memcpy(text + len, next, size_t(nextLen));
     std::memset(next, 0, LINE_SIZE);
@@ -453,7 +444,7 @@ void typeChar(uint8_t c) {
   uint8_t* line = lineAt(cursorLineIndex());
   uint16_t attr = w.linkAtCursor ? linkColour(uint8_t(w.linkAtCursor)) : normalColour();
   int last = lastColumn(line);
-  int len = lengthOf(line);
+  int len = cardLineLength(line);
   int limit = wrapMode == 0 ? w.rightMargin : w.rightMargin - 2;
   bool full = last >= limit || len >= MAX_LINE_BYTES;
   if (!pushright || wrapMode == 0 || w.locked || !full) {
@@ -485,8 +476,7 @@ void splitLine() {
   }
   if (blockGuard()) return;
   if (!openLineBelow(lineIndex)) {
-    showMessage(MESSAGE_BRIEF, 4, "");
-    if (stopMacro()) updateStatusbar(STATUS_MACRO);
+    reportMessage(MESSAGE_BRIEF, 4, "");
     return;
   }
   int indent = autoInsert ? autoIndentColumn() : w.leftMargin;
@@ -512,7 +502,7 @@ void splitLine() {
     return;
   }
 
-  int len = lengthOf(line);
+  int len = cardLineLength(line);
   if (p < len) {
     int split = p;
     Span s = linkSpanAt(line, p);
@@ -549,7 +539,7 @@ void backspace() {
   int lineIndex = cursorLineIndex();
   uint8_t* line = lineAt(lineIndex);
   if (w.cursorCol == 0) {
-    if (!hasText(line) || w.cursorIndex >= lengthOf(line)) {
+    if (!hasText(line) || w.cursorIndex >= cardLineLength(line)) {
       bool changed = false;
       if (hasTextBelow(lineIndex)) {
         deleteLine(w.cursorRow, lineIndex, 1);
@@ -577,7 +567,7 @@ void backspace() {
     return cannotDeleteLinkword();
   }
   int index = w.cursorIndex;
-  if (index < lengthOf(line)) {
+  if (index < cardLineLength(line)) {
     if (wouldGlueLinks(line, index, 1)) {
       w.cursorCol = col;
       syncCursorIndex(currentWindow);
@@ -599,7 +589,7 @@ void deleteChar() {
   if (onSingleCharacterLinkword()) return cannotDeleteLinkword();
   int lineIndex = cursorLineIndex();
   uint8_t* line = lineAt(lineIndex);
-  int len = lengthOf(line);
+  int len = cardLineLength(line);
   if (w.cursorIndex < len) {
     if (wouldGlueLinks(line, w.cursorIndex, 1)) {
       beep();
@@ -633,7 +623,7 @@ void deleteWordRight() {
   if (blockGuard()) return;
   int lineIndex = cursorLineIndex();
   uint8_t* line = lineAt(lineIndex);
-  int len = lengthOf(line);
+  int len = cardLineLength(line);
   int p = w.cursorIndex;
   if (w.cursorCol >= LAST_COLUMN || p >= len) return deleteChar();
   if (w.linkAtCursor) return cannotDeleteLinkword();
@@ -663,7 +653,7 @@ void deleteWordLeft() {
   if (w.linkAtCursor) return cannotDeleteLinkword();
   int lineIndex = cursorLineIndex();
   uint8_t* line = lineAt(lineIndex);
-  int len = lengthOf(line);
+  int len = cardLineLength(line);
   int p = w.cursorIndex < len ? w.cursorIndex : len;
   int i = p - 1;
   while (i >= 0 && line[i] == ' ') --i;
@@ -692,7 +682,7 @@ void deleteToEnd(int row, int index, uint16_t attr) {
   int lineIndex = w.topLine + row - firstEditRow;
   if (lineIndex < 0 || lineIndex >= CARD_LINES) return;
   uint8_t* line = lineAt(lineIndex);
-  int len = lengthOf(line);
+  int len = cardLineLength(line);
   if (!(index < len || (index == 0 && hasTextBelow(lineIndex)))) {
     beep();
     return;

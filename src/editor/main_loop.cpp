@@ -17,7 +17,6 @@
 
 namespace {
 
-CardWindow& current() { return windows[currentWindow]; }
 
 // Help topic of F1 in the editor, by the kind of the current card.
 int editorHelpTopic() {

@@ -8,6 +8,7 @@
 
 #include "editor/colours.h"
 #include "editor/hooks.h"
+#include "editor/statusbar.h"
 #include "platform/graphics_kit.h"
 #include "platform/input.h"
 #include "platform/screen.h"
@@ -121,6 +122,15 @@ namespace {
 void showLines(int mode, const std::vector<std::string>& lines);
 
 }  // namespace
+
+void stopMacroAfterMessage() {
+  if (stopMacro()) updateStatusbar(STATUS_MACRO);
+}
+
+void reportMessage(int mode, int m, const char* argument) {
+  showMessage(mode, m, argument);
+  stopMacroAfterMessage();
+}
 
 void showMessage(int mode, int m, const char* argument) {
   kitMouseVisible(0);

@@ -14,6 +14,11 @@ enum : int {
 };
 
 void showMessage(int mode, int message, const char* argument);
+// A message that ends a command: after it a keystroke macro being played
+// or recorded stops, and the statusbar's macro field follows.
+void reportMessage(int mode, int message, const char* argument);
+// The same ending after a message the caller has shown itself.
+void stopMacroAfterMessage();
 // A line of text of the program's own, shown in a box like a message.
 void showText(int mode, const char* text);
 // 1 Yes, -1 No, 0 Cancel or Esc.

@@ -19,14 +19,11 @@
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/screen.h"
-#include "project/project.h"
 
 int mousePresent = 0;
 const char notEnoughMemoryText[] = "\n\nNot enough memory to run program\n\n";
 
 namespace {
-
-constexpr int MAX_NAME = 12;
 
 // Settings that hold when there is no configuration file.
 void configurationDefaults() {
@@ -44,58 +41,6 @@ void configurationDefaults() {
   backendStop();
   consoleWrite(notEnoughMemoryText);
   backendExit(1);
-}
-
-// Asks whether the missing project list should be built now.
-void offerProjectList() {
-  if (askYesNo(66, "", 103) != 1) return;
-  listValid = editorHooks.buildProjectList ? editorHooks.buildProjectList() : 0;
-  if (listValid && editorHooks.writeProjectList) editorHooks.writeProjectList();
-}
-
-bool emptyFile(const char* name) {
-  int handle = dosOpenRead(name);
-  if (handle < 0) return false;
-  long length = dosFileLength(handle);
-  dosClose(handle);
-  return length == 0;
-}
-
-// Opens the file named on the command line; true when the project list
-// question should follow the first screen.
-bool openCommandLineFile(const char* arg) {
-  // "/" is as much a directory separator to the host as "\" is to DOS.
-  if (std::strchr(arg, '\\') || std::strchr(arg, '/')) {
-    showMessage(MESSAGE_WAIT, 17, "");
-    return false;
-  }
-  if (std::strchr(arg, '.')) {
-    showMessage(MESSAGE_WAIT, 92, "");
-    return false;
-  }
-  char name[MAX_NAME + 1] = {};
-  std::strncpy(name, arg, MAX_NAME);
-  if (!name[0]) return false;
-  CardWindow& w = windows[currentWindow];
-  if (!dosFileExists(name)) {
-    std::memcpy(w.fileName, name, sizeof name);
-    return false;
-  }
-  if (editorHooks.readProjectFile && editorHooks.readProjectFile(name) > 0) return listValid == 0;
-  if (emptyFile(name)) {
-    // Nothing to read: an empty card of that name, in use, to write into.
-    std::memcpy(w.fileName, name, sizeof name);
-    w.inUse = 1;
-    return false;
-  }
-  if (!readCard(READ_ANY_FILE, name, currentWindow)) {
-    exitProgram();
-    return false;
-  }
-  if (windows[currentWindow].kind != KIND_HOME) return false;
-  // A Homecard without its project file still has its list beside it.
-  if (editorHooks.readProjectList) editorHooks.readProjectList(name);
-  return listValid == 0;
 }
 
 // Asked to stop by the system: every card with unsaved changes is copied to
@@ -126,7 +71,6 @@ void resetProgramState() {
   resetMessageState();
   resetMessageLines();
   if (editorHooks.resetRooms) editorHooks.resetRooms();
-  resetProjectState();
   resetBlockMark();
   markKind = blockAction = 0;
   mousePresent = 0;
@@ -168,8 +112,10 @@ int corvaneMain(int argc, char** argv) {
 
   // 8. File errors come back to their callers as results; nothing to install.
 
-  // 9. Command line.
-  bool askForList = argc > 1 && openCommandLineFile(argv[1]);
+  // 9. Command line: the project room opens the file and says what it
+  // means for the project.
+  bool askForList =
+      argc > 1 && editorHooks.openStartupFile && editorHooks.openStartupFile(argv[1]);
 
   // 10. First screen.
   drawCard();
@@ -179,7 +125,7 @@ int corvaneMain(int argc, char** argv) {
   placeCursor();
 
   // 11. The project list.
-  if (askForList) offerProjectList();
+  if (askForList && editorHooks.askToBuildList) editorHooks.askToBuildList();
 
   // 12. Editing.
   mainLoop();
@@ -208,7 +154,7 @@ void exitProgram() {
       }
     }
   }
-  if (projectLoaded && editorHooks.writeProjectFile) editorHooks.writeProjectFile();
+  if (editorHooks.writeProjectFile) editorHooks.writeProjectFile();
   showPage(0);
   kitMouseVisible(0);
   currentWindow = 0;

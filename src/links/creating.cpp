@@ -26,20 +26,11 @@
 
 namespace {
 
-constexpr int MAX_LINE_BYTES = LINE_SIZE - 1;
 constexpr int LINK_ROOM = MAX_LINE_BYTES - 4;  // a link adds four bytes
 
-CardWindow& current() { return windows[currentWindow]; }
 
 void message(int m) {
-  showMessage(MESSAGE_WAIT, m, "");
-  if (stopMacro()) updateStatusbar(STATUS_MACRO);
-}
-
-int lengthOf(const uint8_t* line) {
-  int n = 0;
-  while (n < MAX_LINE_BYTES && line[n]) ++n;
-  return n;
+  reportMessage(MESSAGE_WAIT, m, "");
 }
 
 // The cursor's line on screen, drawn again from its bytes.
@@ -82,12 +73,11 @@ void offerJump(int child) {
   if (path.empty()) {
     char ext[4];
     cardExtension(child, ext);
-    showMessage(MESSAGE_WAIT, 72, ext);
-    if (stopMacro()) updateStatusbar(STATUS_MACRO);
+    reportMessage(MESSAGE_WAIT, 72, ext);
     return;
   }
   clearWindow(picked, 0);
-  if (!readCard(READ_CARD, path.c_str(), picked)) return;
+  if (!loadCard(READ_CARD, path.c_str(), picked)) return;
   if (picked != currentWindow) previousWindow = currentWindow;
   currentWindow = picked;
 }
@@ -219,7 +209,7 @@ int createLink(uint8_t type) {
   const int lineIndex = cursorLine(currentWindow);
   uint8_t* line = w.lines[lineIndex];
   WorkWindow work(workWindow());
-  if (lengthOf(line) >= LINK_ROOM + 1) {
+  if (cardLineLength(line) >= LINK_ROOM + 1) {
     message(4);
     work.release();
     return 0;
@@ -287,7 +277,7 @@ int createLink(uint8_t type) {
   rebuilt += char(LINK_END);
   rebuilt += char(ref[0]);
   rebuilt += char(ref[1]);
-  rebuilt.append(reinterpret_cast<const char*>(line + last + 1), size_t(lengthOf(line) - last - 1));
+  rebuilt.append(reinterpret_cast<const char*>(line + last + 1), size_t(cardLineLength(line) - last - 1));
   std::memset(line, 0, LINE_SIZE);
   std::memcpy(line, rebuilt.data(),
               rebuilt.size() < MAX_LINE_BYTES ? rebuilt.size() : MAX_LINE_BYTES);
@@ -341,7 +331,7 @@ void resizeLinkword() {
   // The line without the link's codes while the box runs.
   std::string plain(reinterpret_cast<const char*>(line), size_t(start));
   plain.append(reinterpret_cast<const char*>(line + start + 1), size_t(end - start - 1));
-  plain.append(reinterpret_cast<const char*>(line + end + 3), size_t(lengthOf(line) - end - 3));
+  plain.append(reinterpret_cast<const char*>(line + end + 3), size_t(cardLineLength(line) - end - 3));
   std::memset(line, 0, LINE_SIZE);
   std::memcpy(line, plain.data(), plain.size());
   int first = start, last = end - 2;
@@ -359,7 +349,7 @@ void resizeLinkword() {
   rebuilt += char(code);
   rebuilt.append(reinterpret_cast<const char*>(line + first), size_t(last - first + 1));
   rebuilt.append(reinterpret_cast<const char*>(tail), 3);
-  rebuilt.append(reinterpret_cast<const char*>(line + last + 1), size_t(lengthOf(line) - last - 1));
+  rebuilt.append(reinterpret_cast<const char*>(line + last + 1), size_t(cardLineLength(line) - last - 1));
   std::memset(line, 0, LINE_SIZE);
   std::memcpy(line, rebuilt.data(),
               rebuilt.size() < MAX_LINE_BYTES ? rebuilt.size() : MAX_LINE_BYTES);
@@ -562,7 +552,7 @@ int chooseLinkword(uint8_t type, int* first, int* last, char* text) {
       prompt();
       continue;
     }
-    if (lengthOf(line) >= LINK_ROOM + 1) {
+    if (cardLineLength(line) >= LINK_ROOM + 1) {
       message(4);
       prompt();
       continue;
@@ -625,7 +615,7 @@ void changeLinkType() {
       work->release();
       return;
     }
-    if (!readCard(READ_CARD, path.c_str(), holder)) {
+    if (!loadCard(READ_CARD, path.c_str(), holder)) {
       work->release();
       return;
     }
@@ -657,7 +647,7 @@ void changeLinkType() {
     rebuilt += char(ref[0]);
     rebuilt += char(ref[1]);
     rebuilt.append(reinterpret_cast<const char*>(editLine + last + 1),
-                   size_t(lengthOf(editLine) - last - 1));
+                   size_t(cardLineLength(editLine) - last - 1));
     std::memset(editLine, 0, LINE_SIZE);
     std::memcpy(editLine, rebuilt.data(), std::min(rebuilt.size(), size_t(MAX_LINE_BYTES)));
     w.hasMore = 0;
@@ -670,7 +660,7 @@ void changeLinkType() {
     std::memcpy(kept, line, LINE_SIZE);
     std::string rebuilt(reinterpret_cast<const char*>(line), size_t(start));
     rebuilt.append(reinterpret_cast<const char*>(line + start + 1), size_t(end - start - 1));
-    rebuilt.append(reinterpret_cast<const char*>(line + end + 3), size_t(lengthOf(line) - end - 3));
+    rebuilt.append(reinterpret_cast<const char*>(line + end + 3), size_t(cardLineLength(line) - end - 3));
     std::memset(line, 0, LINE_SIZE);
     std::memcpy(line, rebuilt.data(), rebuilt.size());
     w.hasMore = 1;

@@ -27,11 +27,6 @@ struct History {
 };
 History histories[WINDOW_COUNT];
 
-CardWindow& current() { return windows[currentWindow]; }
-
-void afterMessage() {
-  if (stopMacro()) updateStatusbar(STATUS_MACRO);
-}
 
 // The card a link at the cursor leads to: walks right from the cursor to
 // the link's end and decodes its reference; -2 when there is no end.
@@ -46,16 +41,15 @@ int linkTarget() {
 // Loads card `number` into the current window (cleared before): the
 // Homecard by its name, any other card by the file with its extension.
 bool loadCard(int number) {
-  if (number == HOMECARD) return readCard(READ_HOMECARD, homecardName, currentWindow) == 1;
+  if (number == HOMECARD) return loadCard(READ_HOMECARD, homecardName, currentWindow) == 1;
   std::string path = findCardFile(number);
   if (path.empty()) {
     char ext[4];
     cardExtension(number, ext);
-    showMessage(MESSAGE_WAIT, 72, ext);
-    afterMessage();
+    reportMessage(MESSAGE_WAIT, 72, ext);
     return false;
   }
-  return readCard(READ_CARD, path.c_str(), currentWindow) == 1;
+  return loadCard(READ_CARD, path.c_str(), currentWindow) == 1;
 }
 
 // On coming back to a card, the cursor goes to the linkword that leads to
@@ -149,8 +143,7 @@ void goToCard(int code) {
     case GO_LINK:
       target = linkTarget();
       if (target < 0 && target != HOMECARD) {
-        showMessage(MESSAGE_WAIT, 56, w.fileName);
-        afterMessage();
+        reportMessage(MESSAGE_WAIT, 56, w.fileName);
         return;
       }
       break;
@@ -166,8 +159,7 @@ void goToCard(int code) {
   if (code != GO_BACK) historyPush();
   clearWindow(currentWindow, 0);
   if (!loadCard(target)) {
-    showMessage(MESSAGE_WAIT, 26, "");
-    afterMessage();
+    reportMessage(MESSAGE_WAIT, 26, "");
     clearWindow(currentWindow, 0);
     backupWindow(currentWindow, BACKUP_RESTORE);
     w.cursorRow = savedRow;
@@ -189,8 +181,7 @@ void goToCard(int code) {
         o.kind == KIND_PLAIN)
       continue;
     char number[2] = {char('1' + i), 0};
-    showMessage(MESSAGE_WAIT, 3, number);
-    afterMessage();
+    reportMessage(MESSAGE_WAIT, 3, number);
   }
   updateStatusbar(STATUS_ALL);
   placeCursor();

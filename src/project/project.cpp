@@ -17,75 +17,6 @@
 #include "project/project_list.h"
 
 char homecardName[13];
-char projectDirName[9];
-
-namespace {
-
-int digitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
-void cardExtension(int number, char out[4]) {
-  static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  if (number < 0 || number > MAX_CARD_NUMBER) number = 0;
-  out[0] = digits[number / 1296];
-  out[1] = digits[number / 36 % 36];
-  out[2] = digits[number % 36];
-  out[3] = 0;
-}
-
-int extensionValue(const char* digits) {
-  int value = 0;
-  for (int i = 0; i < 3; ++i) {
-    int d = digitValue(digits[i]);
-    if (d < 0) return NO_CARD;
-    value = value * 36 + d;
-  }
-  return value <= MAX_CARD_NUMBER ? value : NO_CARD;
-}
-
-int cardNumberOfName(const char* name) {
-  size_t n = std::strlen(name);
-  return n < 3 ? NO_CARD : extensionValue(name + n - 3);
-}
-
-void encodeCardRef(int number, uint8_t out[2]) {
-  if (number == HOMECARD) {
-    out[0] = out[1] = 25;
-    return;
-  }
-  // C++ division truncates, so -1 becomes 33, 32, which reads back as -1.
-  out[0] = uint8_t(number / 200 + 33);
-  out[1] = uint8_t(number % 200 + 33);
-}
-
-int decodeCardRef(const uint8_t* bytes) {
-  if (bytes[0] == 25) return HOMECARD;
-  if (bytes[0] < 33 || bytes[0] > 232 || bytes[1] < 33 || bytes[1] > 232) return NO_CARD;
-  int value = (bytes[0] - 33) * 200 + (bytes[1] - 33);
-  return value <= MAX_CARD_NUMBER ? value : NO_CARD;
-}
-
-std::string cardDirectory(int number) {
-  return std::string(projectDirName) + "\\D" + std::to_string(number / 100 + 1);
-}
-
-std::string cardPath(int number, const char* fileName) {
-  return cardDirectory(number) + "\\" + fileName;
-}
-
-bool legalProjectDirName(const char* name, int length) {
-  if (length < 1 || length > 8) return false;
-  for (int i = 0; i < length; ++i) {
-    uint8_t c = uint8_t(name[i]);
-    if (c <= ' ' || c == 127 || std::strchr("\"*+,./:;<=>?[\\]|", c)) return false;
-  }
-  return true;
-}
 
 void setHomecard(const char* name) {
   std::memset(homecardName, 0, sizeof homecardName);
@@ -104,35 +35,15 @@ void resetProjectState() {
   std::memset(projectDirName, 0, sizeof projectDirName);
 }
 
-std::string nameStem(const uint8_t* linkword, int length) {
-  std::string stem;
-  for (int i = 0; i < length && i < 8; ++i) {
-    uint8_t c = linkword[i];
-    switch (c) {
-      case ' ':
-      case ',':
-      case '.':
-      case '/':
-      case '\\':
-      case '|': c = '_'; break;
-      case '"': c = '\''; break;
-      case '*': c = '#'; break;
-      case '+': c = '&'; break;
-      case ':':
-      case ';':
-      case '=': c = '-'; break;
-      case '<':
-      case '>': c = '%'; break;
-      case '?': c = '$'; break;
-      case '[':
-      case '{': c = '('; break;
-      case ']': c = ')'; break;
-      case 127: c = '^'; break;
-      default: break;
-    }
-    stem += char(c);
+int loadCard(int mode, const char* path, int window) {
+  CardHeader h;
+  if (!readCard(mode, path, window, &h)) return 0;
+  if (h.hasProjectDir) std::memcpy(projectDirName, h.projectDir, sizeof projectDirName);
+  if (windows[window].kind == KIND_HOME && mode != READ_INTO_BUFFER && !projectLoaded) {
+    setHomecard(path);
+    projectLoaded = 1;
   }
-  return stem;
+  return 1;
 }
 
 std::string findCardFile(int number) {
@@ -152,7 +63,7 @@ namespace {
 
 void scanMessage(const char* text) {
   showText(MESSAGE_WAIT, text);
-  if (stopMacro()) updateStatusbar(STATUS_MACRO);
+  stopMacroAfterMessage();
 }
 
 // The number after the D of a card directory's name, or -1.
@@ -286,7 +197,7 @@ int readProjectFile(const char* homecard) {
   std::string name = base + ".PRJ";
   uint8_t data[513] = {};
   int got = 0;
-  if (readWholeFile(data, nullptr, 512, 0, FILE_TYPE_PROJECT, 0, &got, name.c_str()) != 1) return 0;
+  if (readWholeFile(data, 512, 0, FILE_TYPE_PROJECT, 0, &got, name.c_str()) != 1) return 0;
   int current = 0;
   struct Open {
     int window;
@@ -376,7 +287,7 @@ int readProjectFile(const char* homecard) {
   for (const Open& o : opened) {
     if (o.path.empty()) {
       clearWindow(o.window, 1);
-      readCard(READ_HOMECARD, homecard, o.window);
+      loadCard(READ_HOMECARD, homecard, o.window);
       continue;
     }
     // A stored path says only which card: it is found by number in the
@@ -384,7 +295,7 @@ int readProjectFile(const char* homecard) {
     std::string path = findCardFile(projectPathCard(o.path));
     if (path.empty()) continue;
     clearWindow(o.window, 1);
-    readCard(READ_CARD, path.c_str(), o.window);
+    loadCard(READ_CARD, path.c_str(), o.window);
   }
   currentWindow = current;
   readProjectList(homecard);
@@ -414,8 +325,7 @@ void saveProjectFile() {
                                  int(bytes.size()));
   if (result != WRITE_DONE) {
     int message = result == WRITE_OPEN_FAILED ? 12 : result == WRITE_WRITE_FAILED ? 14 : 15;
-    showMessage(MESSAGE_WAIT, message, name.c_str());
-    if (stopMacro()) updateStatusbar(STATUS_MACRO);
+    reportMessage(MESSAGE_WAIT, message, name.c_str());
   }
 }
 
@@ -434,15 +344,13 @@ int prepareNewCard() {
   }
   if (lastCardNumber == -1 && !scanDirectoryTree()) return 0;
   if (lastCardNumber >= MAX_CARD_NUMBER) {
-    showMessage(MESSAGE_WAIT, 38, "");
-    if (stopMacro()) updateStatusbar(STATUS_MACRO);
+    reportMessage(MESSAGE_WAIT, 38, "");
     return 0;
   }
   if (lastCardNumber % 100 == 99 || lastCardNumber == -1) {
     std::string dir = cardDirectory(lastCardNumber + 1);
     if (!dosDirectoryExists(dir.c_str()) && !dosMakeDirectory(dir.c_str())) {
-      showMessage(MESSAGE_WAIT, 39, "");
-      if (stopMacro()) updateStatusbar(STATUS_MACRO);
+      reportMessage(MESSAGE_WAIT, 39, "");
       return 0;
     }
   }
@@ -454,12 +362,11 @@ int reparentCard(int rename, int number, int newParent, int window) {
   if (path.empty()) {
     char ext[4];
     cardExtension(number, ext);
-    showMessage(MESSAGE_WAIT, 72, ext);
-    if (stopMacro()) updateStatusbar(STATUS_MACRO);
+    reportMessage(MESSAGE_WAIT, 72, ext);
     return 0;
   }
   clearWindow(window, 0);
-  if (!readCard(READ_CARD, path.c_str(), window)) return 0;
+  if (!loadCard(READ_CARD, path.c_str(), window)) return 0;
   CardWindow& w = windows[window];
   w.parentCard = int16_t(newParent);
   std::string oldName = w.fileName;

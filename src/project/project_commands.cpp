@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "blocks/block_mark.h"
 #include "editor/card_file.h"
 #include "editor/card_window.h"
 #include "editor/colours.h"
 #include "editor/messages.h"
 #include "editor/settings.h"
+#include "editor/startup.h"
 #include "editor/statusbar.h"
 #include "platform/dos_fs.h"
 #include "platform/graphics_kit.h"
@@ -20,7 +22,6 @@
 
 namespace {
 
-CardWindow& current() { return windows[currentWindow]; }
 
 // A name of at most `keep` characters into a field of `size` bytes.
 void setName(char* field, size_t size, const char* name, size_t keep) {
@@ -28,13 +29,8 @@ void setName(char* field, size_t size, const char* name, size_t keep) {
   std::memcpy(field, name, strnlen(name, keep < size - 1 ? keep : size - 1));
 }
 
-void afterMessage() {
-  if (stopMacro()) updateStatusbar(STATUS_MACRO);
-}
-
 void message(int m, const char* argument) {
-  showMessage(MESSAGE_WAIT, m, argument);
-  afterMessage();
+  reportMessage(MESSAGE_WAIT, m, argument);
 }
 
 // NAME: a file name up to its first ".", at most 8 characters.
@@ -104,23 +100,65 @@ void redrawAll() {
   placeCursor();
 }
 
-// Whether the load buffer holds a Homecard: its header has field 30
-// with the kind 25.
+// Whether the load buffer holds a Homecard: its header's kind field says so.
 bool bufferHoldsHomecard() {
   int headerLength = loadBufferBytes > 3 ? loadBuffer[3] : 0;
   if (headerLength > loadBufferBytes) headerLength = loadBufferBytes;
-  for (int i = 4; i + 1 < headerLength; ++i)
-    if (loadBuffer[i] == 30 && loadBuffer[i + 1] == KIND_HOME) return true;
-  return false;
+  bool older = loadBufferBytes > 1 && isOlderFormat(loadBuffer[1]);
+  CardHeader h;
+  parseCardHeader(loadBuffer, headerLength, older, false, h);
+  return h.homecard;
 }
 
-void askToBuildList() {
-  if (listValid || askYesNo(66, "", 103) != 1) return;
-  listValid = buildList(0, 1);
-  if (listValid) writeListFile(0);
+bool emptyFile(const char* name) {
+  int handle = dosOpenRead(name);
+  if (handle < 0) return false;
+  long length = dosFileLength(handle);
+  dosClose(handle);
+  return length == 0;
 }
 
 }  // namespace
+
+void askToBuildList() {
+  if (listValid || askYesNo(66, "", 103) != 1) return;
+  rebuildProjectList();
+}
+
+int openStartupFile(const char* arg) {
+  // "/" is as much a directory separator to the host as "\" is to DOS.
+  if (std::strchr(arg, '\\') || std::strchr(arg, '/')) {
+    showMessage(MESSAGE_WAIT, 17, "");
+    return 0;
+  }
+  if (std::strchr(arg, '.')) {
+    showMessage(MESSAGE_WAIT, 92, "");
+    return 0;
+  }
+  char name[FILE_NAME_SIZE] = {};
+  std::strncpy(name, arg, FILE_NAME_SIZE - 1);
+  if (!name[0]) return 0;
+  CardWindow& w = current();
+  if (!dosFileExists(name)) {
+    std::memcpy(w.fileName, name, sizeof name);
+    return 0;
+  }
+  if (readProjectFile(name) > 0) return listValid == 0;
+  if (emptyFile(name)) {
+    // Nothing to read: an empty card of that name, in use, to write into.
+    std::memcpy(w.fileName, name, sizeof name);
+    w.inUse = 1;
+    return 0;
+  }
+  if (!loadCard(READ_ANY_FILE, name, currentWindow)) {
+    exitProgram();
+    return 0;
+  }
+  if (w.kind != KIND_HOME) return 0;
+  // A Homecard without its project file still has its list beside it.
+  readProjectList(name);
+  return listValid == 0;
+}
 
 // Whether the card's own name can be the Homecard's as it stands: what the
 // Homecard's 8-cell name box would take.
@@ -197,7 +235,7 @@ void openFile(const char* name, bool abandonCurrent) {
     if (askYesNo(60, prj.c_str(), TOPIC_OPEN_FILE_PROBLEM) != 1) return;
     projectMode = true;
   } else {
-    if (!readCard(READ_INTO_BUFFER, name, currentWindow)) return;
+    if (!loadCard(READ_INTO_BUFFER, name, currentWindow)) return;
     if (bufferHoldsHomecard() && projectLoaded) {
       if (askYesNo(47, "", TOPIC_OPEN_FILE_PROBLEM) != 1) return;
       homecardMode = true;
@@ -209,7 +247,7 @@ void openFile(const char* name, bool abandonCurrent) {
       CardWindow& w = current();
       if (w.modified && !abandonCurrent && !writeCard(currentWindow)) return;
       clearWindow(currentWindow, 0);
-      if (!readCard(READ_FROM_BUFFER, name, currentWindow)) clearWindow(currentWindow, 0);
+      if (!loadCard(READ_FROM_BUFFER, name, currentWindow)) clearWindow(currentWindow, 0);
       // A Homecard starts its project, with the list beside it.
       bool homecard = w.inUse && w.kind == KIND_HOME;
       if (homecard) readProjectList(name);
@@ -224,7 +262,7 @@ void openFile(const char* name, bool abandonCurrent) {
   if (projectMode) {
     readProjectFile(name);
   } else if (homecardMode) {
-    if (readCard(READ_HOMECARD, name, 0)) readProjectList(name);
+    if (loadCard(READ_HOMECARD, name, 0)) readProjectList(name);
   }
   redrawAll();
   if (projectLoaded) askToBuildList();
@@ -275,7 +313,7 @@ int saveAsHomecard() {
   std::string oldName = w.fileName, oldDir = projectDirName;
   if (!dosRename(oldDir.c_str(), dir.c_str())) {
     showText(MESSAGE_WAIT, "Unable to rename the project directory");
-    afterMessage();
+    stopMacroAfterMessage();
     return 0;
   }
   if (!dosRename(oldName.c_str(), name)) {
@@ -315,3 +353,29 @@ int saveAsHomecard() {
   saveProjectFile();
   return 1;
 }
+
+void rereadCard() {
+  CardWindow& w = windows[currentWindow];
+  if (w.kind == KIND_PLAIN && !w.fileName[0]) {
+    showMessage(MESSAGE_BRIEF, 0, "");
+    return;
+  }
+  std::string path = cardFilePath(currentWindow);
+  int16_t bookmark = w.bookmark;
+  backupWindow(currentWindow, BACKUP_SAVE);
+  bool plain = w.kind == KIND_PLAIN;
+  clearWindow(currentWindow, 0);
+  w.bookmark = bookmark;
+  if (!loadCard(plain ? READ_ANY_FILE : READ_CARD, path.c_str(), currentWindow)) {
+    clearWindow(currentWindow, 0);
+    backupWindow(currentWindow, BACKUP_RESTORE);
+  }
+  if (blockMark.state > 0 && blockMark.window == currentWindow) blockMark.state = 0;
+  drawCard();
+  w.cursorRow = int16_t(firstEditRow);
+  w.cursorCol = 0;
+  syncCursorIndex(currentWindow);
+  setCursor(w.cursorRow, w.cursorCol);
+  updateStatusbar(STATUS_ALL);
+}
+

@@ -1,5 +1,6 @@
-// The File menu's project commands: New, Open, Save As, and turning a
-// plain card into the Homecard of a new project.
+// The File menu's project commands: New, Open, Reread, Save As, and turning
+// a plain card into the Homecard of a new project; the file named on the
+// command line.
 #pragma once
 
 // Makes the current (plain) card the Homecard of a new project: its name
@@ -20,3 +21,16 @@ void openFile(const char* name, bool abandonCurrent);
 // File, Save As on a plain card and on the Homecard: 1 renamed.
 int saveAsPlain();
 int saveAsHomecard();
+
+// The file named on the command line, in the current window: with its
+// project file a project, else a Homecard (with the list beside it), a card
+// or a plain file; a missing file names the empty window. A name with a
+// directory or an extension is refused. 1 when the project list is missing
+// and the writer should be asked to build it after the first screen.
+int openStartupFile(const char* arg);
+// "Project list missing.  Build now?" while no valid list is known: on Yes
+// the list is built and NAME.LST written.
+void askToBuildList();
+
+// File, Reread From Disk: the current window's card read again from its file.
+void rereadCard();

@@ -26,13 +26,8 @@ constexpr int CARD_COUNT = MAX_CARD_NUMBER + 1;
 
 bool validCard(int n) { return n >= 0 && n <= MAX_CARD_NUMBER; }
 
-void afterMessage() {
-  if (stopMacro()) updateStatusbar(STATUS_MACRO);
-}
-
 void reportFile(int message, const std::string& name) {
-  showMessage(MESSAGE_WAIT, message, name.c_str());
-  afterMessage();
+  reportMessage(MESSAGE_WAIT, message, name.c_str());
 }
 
 // Writes a whole file, reporting a failure with message 12, 14 or 15.
@@ -148,7 +143,7 @@ int readListFile(const char* path) {
   // One byte more than a list file has, to tell a longer file.
   uint8_t buffer[LIST_FILE_BYTES + 1];
   int got = 0;
-  if (readWholeFile(buffer, nullptr, LIST_FILE_BYTES + 1, 0, 0, 0, &got, path) != 1) return 0;
+  if (readWholeFile(buffer, LIST_FILE_BYTES + 1, 0, 0, 0, &got, path) != 1) return 0;
   if (got != LIST_FILE_BYTES) return 0;
   // The lowest and highest card listed: both -1 for an empty list, else
   // card numbers in order.
@@ -404,12 +399,11 @@ int loadCardNumber(int number, int window, std::string* path) {
   if (path->empty()) {
     char ext[4] = "";
     if (validCard(number)) cardExtension(number, ext);
-    showMessage(MESSAGE_WAIT, 72, ext);
-    afterMessage();
+    reportMessage(MESSAGE_WAIT, 72, ext);
     return 0;
   }
   clearWindow(window, 0);
-  return readCard(number == HOMECARD ? READ_HOMECARD : READ_CARD, path->c_str(), window);
+  return loadCard(number == HOMECARD ? READ_HOMECARD : READ_CARD, path->c_str(), window);
 }
 
 bool escapePressed() { return readKey() == KEY_ESC; }
@@ -566,7 +560,7 @@ int walkTree(int work, bool skipNotes, int mode, MapBuild& map) {
       map.descend(child, windows[work].keyname, letter, depth);
       if (++depth >= MAX_DESCENT) {
         showText(MESSAGE_WAIT, "Too many levels of descent to map");
-        afterMessage();
+        stopMacroAfterMessage();
         return 0;
       }
       listAdd(child);
@@ -622,7 +616,7 @@ void finishMap(const MapBuild& map, int mode) {
       reportFile(16, mapFileName("MAP"));
     } else if (map.recordCount <= 1) {
       showText(MESSAGE_WAIT, "No point making a 1-line map");
-      afterMessage();
+      stopMacroAfterMessage();
     } else {
       std::vector<std::string> lines = mapTextLines(drawMapRows(decodeMapRecords(map.records)));
       mapFile = "HOME\r\n";

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int LINE_BYTES = 120;  // a card line's bytes before its NUL
 constexpr int MAX_COUNT = 255;   // the longest run or string one token holds
 
 // The letter pairs and their codes, in the order of their codes.
@@ -52,12 +51,6 @@ bool escapedCharacter(uint8_t c) {
 }
 
 bool isLinkCode(uint8_t c) { return isLinkStart(c) || c == LINK_END; }
-
-int lineLength(const uint8_t* line) {
-  int n = 0;
-  while (n < LINE_BYTES && line[n]) ++n;
-  return n;
-}
 
 // Bytes of the line that take a cell: everything but link codes and the
 // two reference bytes after each LINK_END.
@@ -186,7 +179,7 @@ std::string encodeLines(const uint8_t* const* lines, int lineCount, int width) {
     return out;
   }
   std::vector<int> lengths(static_cast<size_t>(lineCount));
-  for (int i = 0; i < lineCount; ++i) lengths[size_t(i)] = lineLength(lines[i]);
+  for (int i = 0; i < lineCount; ++i) lengths[size_t(i)] = cardLineLength(lines[i]);
   auto emptyLine = [&](int i) { return lengths[size_t(i)] == 0; };
   int i = 0;
   for (;;) {

@@ -261,7 +261,7 @@ void readConfiguration() {
   // A file found but not usable is still the one that saving replaces.
   configurationPath = path == CONFIGURATION_FILE_NAME ? "" : path;
   int got = 0;
-  if (readWholeFile(loadBuffer, nullptr, CONFIGURATION_MAX_SIZE, 0, FILE_TYPE_CONFIGURATION, 0,
+  if (readWholeFile(loadBuffer, CONFIGURATION_MAX_SIZE, 0, FILE_TYPE_CONFIGURATION, 0,
                     &got, path.c_str()) == 1 &&
       decodeConfiguration(loadBuffer, got))
     return;
@@ -279,7 +279,6 @@ int writeConfiguration() {
   // A long path (the user's directory) gets a line of its own where the
   // message has that form, as file reading does.
   if (message == 12 && std::strlen(path) >= 20) message = 80;
-  showMessage(MESSAGE_WAIT, message, path);
-  if (stopMacro()) updateStatusbar(STATUS_MACRO);
+  reportMessage(MESSAGE_WAIT, message, path);
   return 0;
 }

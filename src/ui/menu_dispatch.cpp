@@ -33,7 +33,6 @@ constexpr uint8_t RADIO_MARK = 7;
 constexpr uint8_t EMPTY_FIELD = 250;  // a middle dot marks an empty text field
 const char versionText[] = "This is Version 1.24 of Corvane Author.";
 
-CardWindow& current() { return windows[currentWindow]; }
 
 uint16_t menuText() { return colour(COLOUR_MENU_TEXT); }
 
@@ -113,8 +112,7 @@ bool notBuilt(int menu, int item) {
 int checkLinkItem(int item) {
   const CardWindow& w = current();
   auto refuse = [](int message, const char* argument) {
-    showMessage(MESSAGE_WAIT, message, argument);
-    if (stopMacro()) updateStatusbar(STATUS_MACRO);
+    reportMessage(MESSAGE_WAIT, message, argument);
     return 0;
   };
   if (w.kind == KIND_INIT) return refuse(46, "n Init link");

@@ -3,7 +3,7 @@
 #include "editor/hooks.h"
 #include "links/following.h"
 #include "project/project.h"
-#include "project/project_list.h"
+#include "project/project_commands.h"
 #include "ui/configuration.h"
 #include "ui/help_viewer.h"
 #include "ui/menus.h"
@@ -16,16 +16,15 @@ void registerRooms() {
   editorHooks.runMenu = [](int menu) { runMenu(menu == -2 ? lastMenu : menu); };
   editorHooks.keynameBox = keynameBox;
   editorHooks.readConfiguration = readConfiguration;
-  editorHooks.readProjectFile = readProjectFile;
-  editorHooks.readProjectList = readProjectList;
+  editorHooks.openStartupFile = openStartupFile;
+  editorHooks.askToBuildList = askToBuildList;
   editorHooks.writeProjectFile = writeProjectFile;
-  editorHooks.buildProjectList = [] { return buildList(0, 1); };
-  editorHooks.writeProjectList = [] { writeListFile(0); };
   editorHooks.resetRooms = [] {
     resetConfigurationState();
     resetMenuState();
     resetHistories();
     resetHelpState();
+    resetProjectState();
   };
   editorHooks.goToCard = goToCard;
   editorHooks.setBookmark = setBookmark;

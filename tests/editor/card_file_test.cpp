@@ -14,6 +14,7 @@
 #include "editor/settings.h"
 #include "platform/headless/headless.h"
 #include "project/project.h"
+#include "project/project_commands.h"
 #include "support/card_text.h"
 #include "support/scenario.h"
 
@@ -158,7 +159,7 @@ TEST_F(CardFile, EveryKindRoundTripsByteForByte) {
     clearWindow(1, 1);
     projectLoaded = 0;
     const char* path = c.kind == KIND_HOME ? "TOUR" : "TOUR_\\D1\\LION.005";
-    ASSERT_EQ(readCard(c.kind == KIND_HOME ? READ_HOMECARD : READ_CARD, path, 1), 1);
+    ASSERT_EQ(loadCard(c.kind == KIND_HOME ? READ_HOMECARD : READ_CARD, path, 1), 1);
     const CardWindow& r = windows[1];
     EXPECT_EQ(r.kind, c.kind);
     EXPECT_EQ(r.cardNumber, w.cardNumber);

@@ -109,8 +109,8 @@ TEST_F(Project, ProjectFileRoundTrip) {
                      "roar\n" + std::string(49, '\n');
   writeFile("SAFARI_/D1/LION.00C", lion);
 
-  ASSERT_EQ(readCard(READ_HOMECARD, "SAFARI", 0), 1);
-  ASSERT_EQ(readCard(READ_CARD, "SAFARI_\\D1\\LION.00C", 2), 1);
+  ASSERT_EQ(loadCard(READ_HOMECARD, "SAFARI", 0), 1);
+  ASSERT_EQ(loadCard(READ_CARD, "SAFARI_\\D1\\LION.00C", 2), 1);
   currentWindow = 2;
   cardLength = 25;
   defaultLeftMargin = 4;

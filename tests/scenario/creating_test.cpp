@@ -181,7 +181,7 @@ TEST_F(Creating, FailedParentSaveUndoesTheLink) {
   // entry the writer cannot replace: a file of that name is turned into a
   // directory after loading.
   startPlatform("<Wait 1><Enter><Wait 1><Esc><Wait 1><Esc>");
-  ASSERT_EQ(readCard(READ_ANY_FILE, "ZOO", 0), 1);
+  ASSERT_EQ(loadCard(READ_ANY_FILE, "ZOO", 0), 1);
   std::filesystem::remove(dir / "ZOO");
   std::filesystem::create_directories(dir / "ZOO" / "inside");
   int result = -1;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "editor/card_file.h"
+#include "project/project.h"
 #include "editor/card_window.h"
 #include "editor/colours.h"
 #include "editor/hooks.h"
@@ -252,7 +253,7 @@ class Editing : public ScenarioTest {
     pushright = 1;
     wrapMode = 1;
     writeFile("ZOO", bytes);
-    ASSERT_EQ(readCard(READ_ANY_FILE, "ZOO", 0), 1);
+    ASSERT_EQ(loadCard(READ_ANY_FILE, "ZOO", 0), 1);
     currentWindow = 0;
     drawCard();
     updateStatusbar(STATUS_ALL);
@@ -898,8 +899,8 @@ TEST_F(Editing, SavingWithF2AndShiftF2) {
     pushright = wrapMode = 1;
     writeFile("ZOO", homecardBytes({"zoo"}));
     writeFile("NOTES", "notes\n");
-    ASSERT_EQ(readCard(READ_ANY_FILE, "ZOO", 0), 1);
-    ASSERT_EQ(readCard(READ_ANY_FILE, "NOTES", 2), 1);
+    ASSERT_EQ(loadCard(READ_ANY_FILE, "ZOO", 0), 1);
+    ASSERT_EQ(loadCard(READ_ANY_FILE, "NOTES", 2), 1);
     currentWindow = 0;
     drawCard();
     updateStatusbar(STATUS_ALL);

@@ -303,7 +303,7 @@ TEST_F(Following, HistoryKeepsTheNewest49) {
   std::strcpy(projectDirName, "SAFARI_");
   projectLoaded = 1;
   currentWindow = 0;
-  ASSERT_EQ(readCard(READ_CARD, "SAFARI_\\D1\\LION.001", 0), 1);
+  ASSERT_EQ(loadCard(READ_CARD, "SAFARI_\\D1\\LION.001", 0), 1);
   ASSERT_EQ(windows[0].cardNumber, LION);
   bool idle = runUntilIdle([] {
     for (int i = 0; i < 50; ++i) goToCard(i % 2 ? GO_PARENT : GO_MORE);
