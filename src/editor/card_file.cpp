@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "blocks/block_mark.h"
+#include "editor/block_mark.h"
 #include "editor/card_window.h"
 #include "editor/messages.h"
 #include "editor/settings.h"
@@ -118,6 +118,10 @@ int readWholeFile(uint8_t* into, int maximumSize, int readLimit, int expectedTyp
   return 1;
 }
 
+int writeFailureMessage(int writeResult) {
+  return writeResult == WRITE_OPEN_FAILED ? 12 : writeResult == WRITE_WRITE_FAILED ? 14 : 15;
+}
+
 int readCard(int mode, const char* path, int window, CardHeader* header) {
   if (mode != READ_FROM_BUFFER) {
     // Everything below reads no further than the bytes read, so the
@@ -225,7 +229,7 @@ int writeCard(int window) {
 
   int result = dosWriteWholeFile(path.c_str(), loadBuffer, n);
   if (result != WRITE_DONE) {
-    int message = result == WRITE_OPEN_FAILED ? 12 : result == WRITE_WRITE_FAILED ? 14 : 15;
+    int message = writeFailureMessage(result);
     reportPath(message, -1, path.c_str());
     return 0;
   }

@@ -31,6 +31,10 @@ extern int loadBufferBytes;
 int readWholeFile(uint8_t* buffer, int maximumSize, int readLimit, int expectedType,
                   int reportMissing, int* bytesRead, const char* path);
 
+// The message of a failed dosWriteWholeFile step: 12 the file could not
+// be opened, 14 written, 15 closed.
+int writeFailureMessage(int writeResult);
+
 // Modes of readCard.
 enum : int {
   READ_ANY_FILE = 0,      // command line, opening a plain file: any text file

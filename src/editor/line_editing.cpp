@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "blocks/block_mark.h"
+#include "editor/block_mark.h"
 #include "editor/card_file.h"
 #include "editor/card_window.h"
 #include "editor/colours.h"

@@ -1,6 +1,6 @@
 #include "editor/main_loop.h"
 
-#include "blocks/block_mark.h"
+#include "editor/block_mark.h"
 #include "editor/card_file.h"
 #include "editor/card_window.h"
 #include "editor/colours.h"

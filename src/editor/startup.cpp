@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "blocks/block_mark.h"
+#include "editor/block_mark.h"
 #include "editor/card_file.h"
 #include "editor/card_window.h"
 #include "editor/colours.h"
@@ -24,18 +24,6 @@ int mousePresent = 0;
 const char notEnoughMemoryText[] = "\n\nNot enough memory to run program\n\n";
 
 namespace {
-
-// Settings that hold when there is no configuration file.
-void configurationDefaults() {
-  autoSave = pushright = wrapMode = 1;
-  cursorType = 0;  // type 2 for both typing modes
-  setDefaultColours(defaultColourSet(videoMode, colourDisplay));
-  printHeader = 2;
-  printFooter = 2;
-  printLinesPerPage = 66;
-  bracketLinkwords = 1;
-  includeExtension = 1;
-}
 
 [[noreturn]] void failStartup() {
   backendStop();
@@ -96,10 +84,7 @@ int corvaneMain(int argc, char** argv) {
   kitMouseSetPage(0);
 
   // 5. Configuration.
-  if (editorHooks.readConfiguration)
-    editorHooks.readConfiguration();
-  else
-    configurationDefaults();
+  if (editorHooks.readConfiguration) editorHooks.readConfiguration();
   // The windows start cleared with the edit rows and margins now in force.
   for (int w = 0; w < WINDOW_COUNT; ++w) clearWindow(w, 1);
 

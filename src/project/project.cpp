@@ -324,7 +324,7 @@ void saveProjectFile() {
   int result = dosWriteWholeFile(name.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()),
                                  int(bytes.size()));
   if (result != WRITE_DONE) {
-    int message = result == WRITE_OPEN_FAILED ? 12 : result == WRITE_WRITE_FAILED ? 14 : 15;
+    int message = writeFailureMessage(result);
     reportMessage(MESSAGE_WAIT, message, name.c_str());
   }
 }

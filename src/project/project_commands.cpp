@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "blocks/block_mark.h"
+#include "editor/block_mark.h"
 #include "editor/card_file.h"
 #include "editor/card_window.h"
 #include "editor/colours.h"

@@ -35,7 +35,7 @@ int writeReported(const std::string& name, const std::string& bytes) {
   int r = dosWriteWholeFile(name.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()),
                             int(bytes.size()));
   if (r == WRITE_DONE) return 1;
-  reportFile(r == WRITE_OPEN_FAILED ? 12 : r == WRITE_WRITE_FAILED ? 14 : 15, name);
+  reportFile(writeFailureMessage(r), name);
   return 0;
 }
 

@@ -275,7 +275,7 @@ int writeConfiguration() {
   const char* path = configurationWritePath();
   int result = dosWriteWholeFile(path, buffer, size);
   if (result == WRITE_DONE) return 1;
-  int message = result == WRITE_OPEN_FAILED ? 12 : result == WRITE_WRITE_FAILED ? 14 : 15;
+  int message = writeFailureMessage(result);
   // A long path (the user's directory) gets a line of its own where the
   // message has that form, as file reading does.
   if (message == 12 && std::strlen(path) >= 20) message = 80;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "blocks/block_mark.h"
+#include "editor/block_mark.h"
 #include "editor/card_window.h"
 #include "editor/colours.h"
 #include "editor/hooks.h"

@@ -1,4 +1,4 @@
-#include "blocks/block_mark.h"
+#include "editor/block_mark.h"
 
 BlockMark blockMark;
 
