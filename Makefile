@@ -27,12 +27,15 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench: $(BUILD)/CMakeCache.txt
-	cmake -S . -B $(BUILD) -DCORVANE_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS) --target corvane startup_bench keystroke_bench list_bench
-	$(BUILD)/startup_bench $(BUILD)/corvane
-	$(BUILD)/keystroke_bench $(BUILD)/corvane
-	$(BUILD)/list_bench
+# The benchmarks build in a folder of their own, so `build/` stays as the
+# tests left it.
+BENCH_BUILD ?= build-bench
+bench:
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BENCH=ON -DCORVANE_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target corvane startup_bench keystroke_bench list_bench
+	$(BENCH_BUILD)/startup_bench $(BENCH_BUILD)/corvane
+	$(BENCH_BUILD)/keystroke_bench $(BENCH_BUILD)/corvane
+	$(BENCH_BUILD)/list_bench
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BENCH_BUILD)

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("corvane %s\n", CORVANE_VERSION_TEXT);
+    std::printf("corvane %s\n", CORVANE_VERSION);
     return 0;
   }
   registerRooms();
