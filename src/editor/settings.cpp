@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "editor/file_name_field.h"
+
 int firstEditRow, lastEditRow, statusbarRow;
 int tabWidth, wrapMode, autoSave, autoInsert, defaultLeftMargin, defaultRightMargin;
 int accentsOff, noBlinkRestore, keepCtrlCodes;
@@ -15,7 +17,6 @@ Rect helpWindow;
 int criticalErrorFlag;
 int slideAmount, listWindow, printAllCards, fileViewCommand, fileViewTabExpansion;
 char findText[41], replaceText[41], printFileName[13];
-int anyDirectoryMode;
 
 void setStartupDefaults() {
   // Everything not named below starts at zero.

@@ -64,9 +64,6 @@ struct Rect {
 };
 extern Rect helpWindow;
 
-// The file picker takes any path, directories included (while FileView runs).
-extern int anyDirectoryMode;
-
 // Set by a failed file operation; read and cleared by the file picker.
 extern int criticalErrorFlag;
 

@@ -1,5 +1,5 @@
 // The statusbar: one screen row showing the editor's state at a glance and
-// a row of mouse buttons; and the file-name field of the file dialogs.
+// a row of mouse buttons.
 #pragma once
 #include "platform/keyboard.h"
 
@@ -57,13 +57,3 @@ int markChooser();
 // The mark type for the chosen kind: 0 stream, 3 line, 4 column.
 int chosenMarkType();
 int chosenBlockAction();
-
-// Edits a file name in a field of the box the caller has drawn. With
-// `noPicker` 0 the field starts as "*.*" and F8 opens the file picker.
-// 1 with a usable name in `buffer`, 0 when the writer cancelled.
-// The message that refuses a typed file name in a field `width` cells
-// wide (17 a directory and 92 an extension in an 8-cell field, 24 a
-// character no file name holds), or 0 when the name is taken.
-int fileNameRefusal(const char* name, int width);
-int askFileName(int noPicker, int row, int column, int width, char* buffer, int buttonCount,
-                const ButtonRange* buttons);

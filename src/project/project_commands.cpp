@@ -9,6 +9,7 @@
 #include "editor/card_file.h"
 #include "editor/card_window.h"
 #include "editor/colours.h"
+#include "editor/file_name_field.h"
 #include "editor/messages.h"
 #include "editor/settings.h"
 #include "editor/startup.h"

@@ -10,6 +10,7 @@
 #include "editor/block_mark.h"
 #include "editor/card_window.h"
 #include "editor/colours.h"
+#include "editor/file_name_field.h"
 #include "editor/hooks.h"
 #include "editor/settings.h"
 #include "platform/headless/headless.h"
