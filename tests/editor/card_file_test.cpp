@@ -15,6 +15,7 @@
 #include "platform/headless/headless.h"
 #include "project/project.h"
 #include "project/project_commands.h"
+#include "support/card_fixture.h"
 #include "support/card_text.h"
 #include "support/scenario.h"
 
@@ -151,8 +152,8 @@ TEST_F(CardFile, EveryKindRoundTripsByteForByte) {
     EXPECT_EQ(w.modified, 0);
 
     const char* file = c.kind == KIND_HOME ? "TOUR" : "TOUR_/D1/LION.005";
-    Bytes header = Bytes("\xEC\x03\x08", 3) + char(4 + c.header.size()) + c.header;
-    Bytes expected = header + line0 + "\n\n" + line2 + "\n" + Bytes(46, '\n') + "last\n";
+    Bytes expected =
+        rawCardFile(c.header, line0 + "\n\n" + line2 + "\n" + Bytes(46, '\n') + "last\n");
     Bytes written = readFile(file);
     EXPECT_EQ(written, expected);
 
@@ -253,9 +254,7 @@ TEST_F(CardFile, OlderFormatIsConvertedAndWrittenAsCurrent) {
   EXPECT_EQ(w.lines[2][0], 0);
 
   ASSERT_EQ(writeCard(0), 1);
-  Bytes now = Bytes("\x1E\x18 \x17") + ref(HOMECARD) + " \x01old\x01 \x1F";
-  Bytes current = Bytes("\xEC\x03\x08", 3) + char(4 + now.size()) + now;
-  EXPECT_EQ(readFile("TOUR_/D1/OLD.00A"), current + fiftyLines(line0 + "\n" + line1 + "\n", 2));
+  EXPECT_EQ(readFile("TOUR_/D1/OLD.00A"), cardFile({.keyname = "old", .lines = {line0, line1}}));
 }
 
 // The largest file the load buffer holds: a card whose header is padded
@@ -265,7 +264,7 @@ TEST_F(CardFile, SizeLimit) {
   for (int i = 0; i < 50; ++i) text += Bytes(119, char('a' + i % 26)) + "\n";
   Bytes fields = Bytes("\x1E\x18 \x17") + ref(HOMECARD) + " ";
   fields += Bytes(6180 - text.size() - 4 - fields.size() - 1, ' ') + "\x1F";
-  Bytes exact = Bytes("\xEC\x03\x08", 3) + char(4 + fields.size()) + fields + text;
+  Bytes exact = rawCardFile(fields, text);
   ASSERT_EQ(exact.size(), 6180u);
   writeFile("TOUR_/D1/FULL.001", exact);
   EXPECT_EQ(readWithMessage(READ_CARD, "TOUR_\\D1\\FULL.001"), 1);
@@ -338,8 +337,7 @@ TEST_F(CardFile, MissingFilesAndEmptyFiles) {
 }
 
 TEST_F(CardFile, NamesAreFoundWhateverTheirCase) {
-  Bytes card =
-      Bytes("\xEC\x03\x08\x12\x1E\x18 \x17", 8) + ref(HOMECARD) + " \x01---\x01 \x1F" + "roar\n";
+  Bytes card = rawCardFile("\x1E\x18 \x17" + ref(HOMECARD) + " \x01---\x01 \x1F", "roar\n");
   std::filesystem::create_directories(dir / "SAFARI_" / "D1");
   writeFile("SAFARI_/D1/LION.00C", card);  // copied from a DOS disk in capitals
   ASSERT_EQ(readCard(READ_CARD, "Safari_\\D1\\Lion.00C", 0), 1);

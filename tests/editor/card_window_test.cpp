@@ -18,6 +18,7 @@
 #include "platform/screen.h"
 #include "support/card_text.h"
 #include "support/scenario.h"
+#include "support/window_check.h"
 
 namespace {
 
@@ -65,55 +66,9 @@ using Screen = std::vector<uint16_t>;
 
 Screen capture() { return Screen(displayedPage(), displayedPage() + SCREEN_CELLS); }
 
-std::string describeCell(uint16_t cell) {
-  std::ostringstream s;
-  s << "'" << char(cell & 0xFF) << "' (" << (cell & 0xFF) << ") attr 0x" << std::hex << (cell >> 8);
-  return s.str();
-}
-
-// "" when equal, else where the first difference is.
-std::string difference(const Screen& got, const Screen& want) {
-  for (int i = 0; i < SCREEN_CELLS; ++i)
-    if (got[size_t(i)] != want[size_t(i)])
-      return "row " + std::to_string(i / SCREEN_COLS) + " col " + std::to_string(i % SCREEN_COLS) +
-             ": shown " + describeCell(got[size_t(i)]) + ", full redraw " +
-             describeCell(want[size_t(i)]);
-  return "";
-}
-
 void fullRedraw() {
   drawCard();
   updateStatusbar(STATUS_ALL);
-}
-
-// Checks what every movement must leave behind: the window's fields in
-// range, the byte index derived from the column, the hardware cursor on the
-// window's cursor, and a screen that a full redraw would not change. ""
-// when all hold. Ends with the full redraw done.
-std::string checkAgainstFullRedraw() {
-  CardWindow& w = windows[currentWindow];
-  std::ostringstream why;
-  int span = lastEditRow - firstEditRow;
-  if (w.topLine < 0 || w.topLine > CARD_LINES - 1 - span) why << "topLine " << w.topLine << "; ";
-  if (w.cursorRow < firstEditRow || w.cursorRow > lastEditRow)
-    why << "cursorRow " << w.cursorRow << "; ";
-  if (w.cursorCol < 0 || w.cursorCol > SCREEN_COLS - 1) why << "cursorCol " << w.cursorCol << "; ";
-  int row, col;
-  bool block;
-  cursorState(&row, &col, &block);
-  if (row != w.cursorRow || col != w.cursorCol)
-    why << "hardware cursor at " << row << "," << col << " but window cursor at " << w.cursorRow
-        << "," << w.cursorCol << "; ";
-  int16_t index = w.cursorIndex, link = w.linkAtCursor;
-  syncCursorIndex(currentWindow);
-  if (index != w.cursorIndex || link != w.linkAtCursor)
-    why << "cursorIndex/linkAtCursor " << index << "/" << link << " but the column gives "
-        << w.cursorIndex << "/" << w.linkAtCursor << "; ";
-  Screen shown = capture();
-  fullRedraw();
-  std::string diff = difference(shown, capture());
-  if (!diff.empty()) why << diff;
-  return why.str();
 }
 
 // A movement from a cursor position to where it must end: the view's top
@@ -168,7 +123,7 @@ class CardWindows : public ScenarioTest {
       if (c.wantLink >= 0) {
         EXPECT_EQ(w.linkAtCursor, c.wantLink);
       }
-      EXPECT_EQ(checkAgainstFullRedraw(), "");
+      EXPECT_EQ(windowProblems(LINES_AS_THEY_ARE), "");
     }
   }
 };
@@ -260,7 +215,7 @@ TEST_F(CardWindows, HomeEndTabsAndSingleColumns) {
     c.move();
     EXPECT_EQ(windows[0].cursorCol, c.want);
     EXPECT_EQ(cursorLine(0), 4);
-    EXPECT_EQ(checkAgainstFullRedraw(), "");
+    EXPECT_EQ(windowProblems(LINES_AS_THEY_ARE), "");
   }
 }
 
@@ -498,7 +453,8 @@ TEST_F(CardWindows, NothingReadsPastAFullLine) {
       for (int col : {0, c.col}) {
         show(0, 5, col);
         m.run();
-        EXPECT_EQ(checkAgainstFullRedraw(), "");
+        // The line is damaged on purpose; movements take lines as they are.
+        EXPECT_EQ(windowProblems(LINES_AS_THEY_ARE), "");
       }
     }
     windows[0].lines[5] = storage;
@@ -536,7 +492,7 @@ TEST_F(CardWindows, ExchangeUpperLower) {
     }
     EXPECT_EQ(windows[0].modified, 0);
     EXPECT_EQ(rowCells(firstEditRow).substr(0, 8), "line " + std::to_string(length) + " ");
-    EXPECT_EQ(checkAgainstFullRedraw(), "");
+    EXPECT_EQ(windowProblems(LINES_AS_THEY_ARE), "");
   }
 }
 
@@ -616,7 +572,7 @@ TEST_F(CardWindows, SwitchWindowShowsItsCardAndKeepsEachCursor) {
   EXPECT_EQ(attrAt(0, 10), colour(COLOUR_STATUSBAR_TEXT) >> 8) << "window 1 holds a card";
   EXPECT_EQ(attrAt(0, 12), colour(COLOUR_STATUSBAR_DIMMED) >> 8) << "window 2 is empty";
   EXPECT_EQ(rowCells(0).substr(62, 2), "31");
-  EXPECT_EQ(checkAgainstFullRedraw(), "");
+  EXPECT_EQ(windowProblems(LINES_AS_THEY_ARE), "");
 
   switchWindow(0);
   EXPECT_EQ(previousWindow, 2);
@@ -624,7 +580,7 @@ TEST_F(CardWindows, SwitchWindowShowsItsCardAndKeepsEachCursor) {
   EXPECT_EQ(windows[0].cursorCol, 3);
   EXPECT_EQ(three.topLine, 20);
   EXPECT_EQ(three.cursorRow, firstEditRow + 10);
-  EXPECT_EQ(checkAgainstFullRedraw(), "");
+  EXPECT_EQ(windowProblems(LINES_AS_THEY_ARE), "");
 
   // An empty window starts again on the first edit row.
   windows[1].cursorRow = 9;
@@ -636,7 +592,7 @@ TEST_F(CardWindows, SwitchWindowShowsItsCardAndKeepsEachCursor) {
   cursorState(&row, &col, &block);
   EXPECT_EQ(row, firstEditRow);
   EXPECT_EQ(col, 5);
-  EXPECT_EQ(checkAgainstFullRedraw(), "") << "the statusbar shows the line of the cursor";
+  EXPECT_EQ(windowProblems(LINES_AS_THEY_ARE), "") << "the statusbar shows the line of the cursor";
 
   for (int outside : {-1, WINDOW_COUNT}) {
     switchWindow(outside);
@@ -843,7 +799,7 @@ TEST_F(CardWindows, IncrementalDrawingMatchesFullRedraw) {
     for (int step = 0; step < STEPS; ++step) {
       const Movement& m = movements[rng() % std::size(movements)];
       m.run();
-      std::string why = checkAgainstFullRedraw();
+      std::string why = windowProblems(LINES_AS_THEY_ARE);
       ASSERT_EQ(why, "") << "step " << step << ", " << m.name << ", now line " << cursorLine(0)
                          << " col " << windows[0].cursorCol << " top " << windows[0].topLine;
     }

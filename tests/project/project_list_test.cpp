@@ -13,44 +13,16 @@
 #include "editor/settings.h"
 #include "platform/headless/headless.h"
 #include "project/project.h"
+#include "support/card_fixture.h"
+#include "support/card_text.h"
 #include "support/scenario.h"
 
 namespace {
 
 using Bytes = std::string;
 
-Bytes ref(int number) {
-  uint8_t b[2];
-  encodeCardRef(number, b);
-  return Bytes{char(b[0]), char(b[1])};
-}
-
 Bytes link(uint8_t code, const char* word, int target) {
   return Bytes(1, char(code)) + word + char(LINK_END) + ref(target);
-}
-
-struct CardSpec {
-  uint8_t kind = KIND_CARD;
-  int parent = HOMECARD;
-  int more = -1;
-  int init = -1;
-  const char* keyname = "";
-};
-
-// A card file: header fields, the end tag, then 50 lines.
-Bytes cardFile(const CardSpec& c, const std::vector<Bytes>& lines) {
-  Bytes fields = Bytes{char(30), char(c.kind), ' '};
-  if (c.more >= 0) fields += char(26) + ref(c.more) + ' ';
-  if (c.init >= 0) fields += char(73) + ref(c.init) + ' ';
-  if (c.kind == KIND_HOME)
-    fields += "\x07TOUR_ ";
-  else
-    fields += char(23) + ref(c.parent) + ' ';
-  if (c.keyname[0]) fields += Bytes(1, char(1)) + c.keyname + char(1) + ' ';
-  fields += char(31);
-  Bytes out = Bytes("\xEC\x03\x08") + char(4 + fields.size()) + fields;
-  for (const Bytes& l : lines) out += l + "\n";
-  return out + Bytes(50 - lines.size(), '\n');
 }
 
 Bytes cp437(const char* utf8) {
@@ -82,19 +54,20 @@ class ProjectList : public ScenarioTest {
     listValid = 0;
   }
 
-  void writeHome(const CardSpec& c, const std::vector<Bytes>& lines) {
-    CardSpec h = c;
-    h.kind = KIND_HOME;
-    writeFile("TOUR", cardFile(h, lines));
+  void writeHome(CardFixture c, const std::vector<Bytes>& lines) {
+    c.kind = KIND_HOME;
+    c.projectDir = "TOUR_";
+    c.lines = lines;
+    writeFile("TOUR", cardFile(c));
   }
 
-  void writeCard(int number, const char* stem, const CardSpec& c, const std::vector<Bytes>& lines) {
+  void writeCard(int number, const char* stem, CardFixture c, const std::vector<Bytes>& lines) {
+    c.lines = lines;
     char ext[4];
     cardExtension(number, ext);
     auto d = dir / "TOUR_" / ("D" + std::to_string(number / 100 + 1));
     std::filesystem::create_directories(d);
-    writeFile(("TOUR_/D" + std::to_string(number / 100 + 1) + "/") + stem + "." + ext,
-              cardFile(c, lines));
+    writeFile(("TOUR_/D" + std::to_string(number / 100 + 1) + "/") + stem + "." + ext, cardFile(c));
   }
 
   // The project of the map example, with a crosslink out of the tree, an

@@ -11,6 +11,7 @@
 #include "editor/card_window.h"
 #include "editor/settings.h"
 #include "editor/startup.h"
+#include "support/card_fixture.h"
 #include "support/scenario.h"
 
 namespace {
@@ -101,13 +102,9 @@ TEST_F(Project, FindsCardFilesWhateverTheirCase) {
 // NAME.PRJ as the settings and windows give it, read back to the same
 // state and written again to the same bytes.
 TEST_F(Project, ProjectFileRoundTrip) {
-  std::string fields = std::string("\x1E\x19 \x07SAFARI_ \x1F");
-  std::string home = std::string("\xEC\x03\x08", 3) + char(4 + fields.size()) + fields + "home\n";
-  writeFile("SAFARI", home + std::string(49, '\n'));
+  writeFile("SAFARI", cardFile({.kind = KIND_HOME, .projectDir = "SAFARI_", .lines = {"home"}}));
   touch("SAFARI_/D1/LION.00C");
-  std::string lion = std::string("\xEC\x03\x08\x12\x1E\x18 \x17\x19\x19 \x01---\x01 \x1F", 18) +
-                     "roar\n" + std::string(49, '\n');
-  writeFile("SAFARI_/D1/LION.00C", lion);
+  writeFile("SAFARI_/D1/LION.00C", cardFile({.keyname = "---", .lines = {"roar"}}));
 
   ASSERT_EQ(loadCard(READ_HOMECARD, "SAFARI", 0), 1);
   ASSERT_EQ(loadCard(READ_CARD, "SAFARI_\\D1\\LION.00C", 2), 1);
@@ -164,8 +161,8 @@ TEST_F(Project, ProjectFilePathsStayInsideTheProject) {
   for (const Case& c : cases) EXPECT_EQ(projectPathCard(c.path), c.card) << c.path;
 
   std::filesystem::create_directories(dir / "SAFARI_" / "D1");
-  writeFile("outside.00A", std::string("\xEC\x03\x08\x05\x1F", 5) + "secret\n");
-  writeFile("SAFARI_/D1/lion.00A", std::string("\xEC\x03\x08\x05\x1F", 5) + "roar\n");
+  writeFile("outside.00A", rawCardFile("\x1F", "secret\n"));
+  writeFile("SAFARI_/D1/lion.00A", rawCardFile("\x1F", "roar\n"));
   std::string prj = std::string("\xEC\x03\x1D ", 4) + "\x07SAFARI_ " + "\x09\x02..\\outside.00A " +
                     "\x07../up " + "\x09\x03/tmp/x.000 " + "\x6D\x47\x50 ";
   writeFile("SAFARI.PRJ", prj);
@@ -212,8 +209,7 @@ TEST_F(ProjectCards, PrepareNewCard) {
 // A card given another parent keeps its text; with the rename flag it takes
 // the More-card name under that parent and the old file goes.
 TEST_F(ProjectCards, ReparentCard) {
-  std::string card = std::string("\xEC\x03\x08\x12\x1E\x18 \x17\x19\x19 \x01---\x01 \x1F", 18) +
-                     "cub\n" + std::string(49, '\n');
+  std::string card = cardFile({.keyname = "---", .lines = {"cub"}});
   std::filesystem::create_directories(dir / "SAFARI_" / "D1");
   writeFile("SAFARI_/D1/CUB.005", card);
   ASSERT_EQ(reparentCard(1, 5, 10, 1), 1);

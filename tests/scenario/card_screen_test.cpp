@@ -7,6 +7,7 @@
 #include "editor/colours.h"
 #include "editor/settings.h"
 #include "project/project.h"
+#include "support/card_fixture.h"
 #include "support/card_text.h"
 #include "support/scenario.h"
 
@@ -15,15 +16,14 @@ namespace {
 class CardScreen : public ScenarioTest {};
 
 TEST_F(CardScreen, HomecardIsDrawnWithEachLinkTypeInItsColour) {
-  std::string fields = "\x1E\x19 \x07SAFARI_ \x1F";
-  std::string header = std::string("\xEC\x03\x08", 3) + char(4 + fields.size()) + fields;
   std::string line0 = "Meet \x16lions\x12" + ref(0) + ", \x13zebras\x12" + ref(1) +
                       " and \x01maps\x12" + ref(2) + ".";
   std::string line1 = "\x17Run\x12" + ref(3) +
                       " or go \x1D"
                       "far\x12" +
                       ref(4) + " away";
-  std::string bytes = header + line0 + "\n" + line1 + "\n" + std::string(48, '\n');
+  std::string bytes =
+      cardFile({.kind = KIND_HOME, .projectDir = "SAFARI_", .lines = {line0, line1}});
   writeFile("SAFARI", bytes);
   RunResult r = run({"safari"}, "");
   ASSERT_TRUE(r.idle);

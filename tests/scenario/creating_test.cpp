@@ -14,6 +14,7 @@
 #include "editor/card_window.h"
 #include "editor/settings.h"
 #include "project/project.h"
+#include "support/card_fixture.h"
 #include "support/card_text.h"
 #include "support/scenario.h"
 
@@ -21,6 +22,11 @@ namespace {
 
 std::string line(int window, int n) {
   return reinterpret_cast<const char*>(windows[window].lines[n]);
+}
+
+// The Homecard ZOO with `line0` on its first line.
+std::string zooHomecard(const std::string& line0) {
+  return cardFile({.kind = KIND_HOME, .projectDir = "ZOO_", .lines = {line0}});
 }
 
 class Creating : public ScenarioTest {};
@@ -41,8 +47,7 @@ TEST_F(Creating, FirstLinkMakesTheProject) {
   EXPECT_NE(home.find("\x07ZOO_ "), std::string::npos);
   EXPECT_NE(home.find("The \x16lions\x12" + ref(0) + " sleep.\n"), std::string::npos);
   std::string child = readFile("ZOO_/D1/lions.000");
-  EXPECT_EQ(child, std::string("\xEC\x03\x08\x14\x1E\x18 \x17\x19\x19 \x01lions\x01 \x1F", 20) +
-                       std::string(50, '\n'));
+  EXPECT_EQ(child, cardFile({.keyname = "lions"}));
   std::string list = readFile("ZOO.LST");
   ASSERT_EQ(list.size(), 4004u);
   EXPECT_EQ(uint8_t(list[0]), 1) << "card 0 listed";
@@ -77,11 +82,8 @@ TEST_F(Creating, FirstLinkOfEachKind) {
 // it, and a cursor on one is refused with message 40.
 TEST_F(Creating, LinkwordsStopAtControlCodes) {
   std::filesystem::create_directories(dir / "ZOO_" / "D1");
-  std::string fields = "\x1E\x19 \x07ZOO_ \x1F";
-  writeFile("ZOO", std::string("\xEC\x03\x08", 3) + char(4 + fields.size()) + fields +
-                       "ab\x03"
-                       "cd ef\n" +
-                       std::string(49, '\n'));
+  writeFile("ZOO", zooHomecard("ab\x03"
+                               "cd ef"));
   ASSERT_TRUE(
       run({"ZOO"}, "<Wait 20><Esc><Right><Right><Right><Alt-L>d<Wait 1><Enter><Wait 1><Esc>").idle);
   EXPECT_EQ(line(0, 0),
@@ -89,10 +91,8 @@ TEST_F(Creating, LinkwordsStopAtControlCodes) {
             "cd\x12" +
                 ref(0) + " ef");
   headlessReset();
-  writeFile("ZOO", std::string("\xEC\x03\x08", 3) + char(4 + fields.size()) + fields +
-                       "ab\x03"
-                       "cd ef\n" +
-                       std::string(49, '\n'));
+  writeFile("ZOO", zooHomecard("ab\x03"
+                               "cd ef"));
   ASSERT_TRUE(run({"ZOO"}, "<Wait 20><Esc><Right><Right><Alt-L>d<Wait 1><Esc>").idle);
   EXPECT_EQ(line(0, 0),
             "ab\x03"
@@ -133,9 +133,7 @@ TEST_F(Creating, EachKindOfLink) {
     std::filesystem::remove(dir / "ZOO");
     std::filesystem::remove(dir / "ZOO.LST");
     std::filesystem::create_directories(dir / "ZOO_" / "D1");
-    std::string fields = "\x1E\x19 \x07ZOO_ \x1F";
-    writeFile("ZOO", std::string("\xEC\x03\x08", 3) + char(4 + fields.size()) + fields +
-                         "Zebras run\n" + std::string(49, '\n'));
+    writeFile("ZOO", zooHomecard("Zebras run"));
     headlessReset();
     RunResult r = run(
         {"ZOO"}, std::string("<Wait 20><Esc><Alt-L>") + c.key + "<Wait 1><Enter><Wait 1><Enter>");
@@ -157,10 +155,7 @@ TEST_F(Creating, RoomInTheLine) {
     SCOPED_TRACE(length);
     std::filesystem::remove_all(dir / "ZOO_");
     std::filesystem::create_directories(dir / "ZOO_" / "D1");
-    std::string fields = "\x1E\x19 \x07ZOO_ \x1F";
-    std::string text = std::string(size_t(length - 4), 'x') + " abc";
-    writeFile("ZOO", std::string("\xEC\x03\x08", 3) + char(4 + fields.size()) + fields + text +
-                         "\n" + std::string(49, '\n'));
+    writeFile("ZOO", zooHomecard(std::string(size_t(length - 4), 'x') + " abc"));
     headlessReset();
     RunResult r =
         run({"ZOO"}, "<Wait 20><Esc><End><Left><Alt-L>d<Wait 1><Enter><Wait 1><Esc><Wait 1><Esc>");
@@ -173,10 +168,7 @@ TEST_F(Creating, RoomInTheLine) {
 // is as it was.
 TEST_F(Creating, FailedParentSaveUndoesTheLink) {
   std::filesystem::create_directories(dir / "ZOO_" / "D1");
-  std::string fields = "\x1E\x19 \x07ZOO_ \x1F";
-  std::string bytes = std::string("\xEC\x03\x08", 3) + char(4 + fields.size()) + fields +
-                      "Zebras run\n" + std::string(49, '\n');
-  writeFile("ZOO", bytes);
+  writeFile("ZOO", zooHomecard("Zebras run"));
   // The Homecard's directory is made unwritable by making ZOO a directory
   // entry the writer cannot replace: a file of that name is turned into a
   // directory after loading.
@@ -197,9 +189,7 @@ TEST_F(Creating, FailedParentSaveUndoesTheLink) {
 // its name after each pattern.
 TEST_F(Creating, ChangeLinkTypeRoundTrip) {
   std::filesystem::create_directories(dir / "ZOO_" / "D1");
-  std::string fields = "\x1E\x19 \x07ZOO_ \x1F";
-  writeFile("ZOO", std::string("\xEC\x03\x08", 3) + char(4 + fields.size()) + fields +
-                       "Zebras run\n" + std::string(49, '\n'));
+  writeFile("ZOO", zooHomecard("Zebras run"));
   const std::string make = "<Wait 20><Esc><Alt-L>d<Wait 1><Enter><Wait 1><Esc>";
   const std::string toMore = "<Alt-L>y<Wait 1>l<Wait 1>m";
   ASSERT_TRUE(run({"ZOO"}, make + toMore).idle);
@@ -225,9 +215,7 @@ TEST_F(Creating, ChangeLinkTypeRoundTrip) {
 // gives a character back; the card is only marked changed.
 TEST_F(Creating, ResizeBothWays) {
   std::filesystem::create_directories(dir / "ZOO_" / "D1");
-  std::string fields = "\x1E\x19 \x07ZOO_ \x1F";
-  writeFile("ZOO", std::string("\xEC\x03\x08", 3) + char(4 + fields.size()) + fields + "\x16" +
-                       "Zebras\x12" + ref(0) + " run far\n" + std::string(49, '\n'));
+  writeFile("ZOO", zooHomecard("\x16Zebras\x12" + ref(0) + " run far"));
   ASSERT_TRUE(
       run({"ZOO"}, "<Wait 20><Esc><Alt-L>z<Wait 1>e<Right><Right><Right><Right><Enter>").idle);
   EXPECT_EQ(line(0, 0), "\x16Zebras run\x12" + ref(0) + " far");

@@ -24,8 +24,10 @@
 #include "editor/statusbar.h"
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
+#include "support/card_fixture.h"
 #include "support/card_text.h"
 #include "support/scenario.h"
+#include "support/window_check.h"
 
 namespace {
 
@@ -34,17 +36,15 @@ namespace {
 
 using Lines = std::vector<std::string>;  // in the notation, from line 0
 
-// The Homecard ZOO as the writer lays it out: header, then the 50 lines.
-std::string homecardHeader() {
-  const std::string fields = "\x1E\x19 \x07ZOO_ \x1F";
-  return std::string("\xEC\x03\x08", 3) + char(4 + fields.size()) + fields;
+// The Homecard ZOO holding `lines` (line bytes), as the writer lays it out.
+std::string zooHomecard(std::vector<std::string> lines) {
+  return cardFile({.kind = KIND_HOME, .projectDir = "ZOO_", .lines = std::move(lines)});
 }
 
 std::string homecardBytes(const Lines& lines) {
-  std::string out = homecardHeader();
-  for (int i = 0; i < CARD_LINES; ++i)
-    out += (size_t(i) < lines.size() ? encode(lines[size_t(i)]) : std::string()) + "\n";
-  return out;
+  std::vector<std::string> bytes;
+  for (const std::string& line : lines) bytes.push_back(encode(line));
+  return zooHomecard(bytes);
 }
 
 std::string printable(std::string_view bytes) {
@@ -84,13 +84,6 @@ std::vector<uint16_t> renderLine(const std::string& bytes) {
   return cells;
 }
 
-std::string describeCell(uint16_t cell) {
-  std::ostringstream s;
-  s << "'" << printable(std::string(1, char(cell & 0xFF))) << "' attr 0x" << std::hex
-    << (cell >> 8);
-  return s.str();
-}
-
 // "" when the edit rows show `lines` (encoded, from line 0) from the
 // window's top line on, else the first row and cell that differ.
 std::string editAreaDifference(const Lines& lines) {
@@ -122,44 +115,6 @@ std::string statusbarDifference() {
       return "statusbar col " + std::to_string(col) + ": shown " +
              describeCell(shown[size_t(col)]) + ", a full redraw gives " + describeCell(want);
   }
-  return "";
-}
-
-// What every line must be: at most 120 bytes, NUL at byte 120, every byte
-// after the terminating NUL zero, at most 80 visible characters, and every
-// linkword a start code, at least one character, LINK_END and two number
-// bytes. "" when it holds.
-std::string lineProblem(const uint8_t* line) {
-  if (line[LINE_SIZE - 1] != 0) return "byte 120 is not NUL";
-  int len = 0;
-  while (len < LINE_SIZE - 1 && line[len]) ++len;
-  for (int i = len; i < LINE_SIZE; ++i)
-    if (line[i]) return "byte " + std::to_string(i) + " after the end is not zero";
-  int visible = 0;
-  for (int i = 0; i < len; ++i) {
-    uint8_t c = line[i];
-    if (c == LINK_END) return "LINK_END outside a linkword at byte " + std::to_string(i);
-    if (!isLinkStart(c)) {
-      ++visible;
-      continue;
-    }
-    int chars = 0, j = i + 1;
-    while (j < len && line[j] != LINK_END) {
-      if (isLinkStart(line[j]))
-        return "a start code inside a linkword at byte " + std::to_string(j);
-      ++chars;
-      ++j;
-    }
-    if (j >= len) return "linkword at byte " + std::to_string(i) + " has no LINK_END";
-    if (chars == 0) return "linkword at byte " + std::to_string(i) + " has no character";
-    if (j + 2 >= len) return "linkword at byte " + std::to_string(i) + " lacks its number bytes";
-    for (int k = j + 1; k <= j + 2; ++k)
-      if (line[k] < 33 || line[k] > 232)
-        return "number byte " + std::to_string(k) + " out of range: " + std::to_string(line[k]);
-    visible += chars;
-    i = j + 2;
-  }
-  if (visible > SCREEN_COLS) return std::to_string(visible) + " visible characters";
   return "";
 }
 
@@ -930,7 +885,7 @@ TEST_F(Editing, SavingWithF2AndShiftF2) {
 std::string randomCard(std::mt19937& rng) {
   auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
   const uint8_t codes[] = {LINK_DOOR, LINK_NOTE, LINK_GRAPHIC, LINK_ACTION, LINK_CROSS};
-  std::string text;
+  std::vector<std::string> lines;
   const int textLines = 20 + pick(25);
   for (int line = 0; line < CARD_LINES; ++line) {
     std::string bytes;
@@ -965,9 +920,9 @@ std::string randomCard(std::mt19937& rng) {
         afterLink = false;
       }
     }
-    text += bytes + "\n";
+    lines.push_back(bytes);
   }
-  return homecardHeader() + text;
+  return zooHomecard(lines);
 }
 
 struct Key {
@@ -1057,46 +1012,6 @@ const Key& pickKey(std::mt19937& rng, int& burst) {
   return randomKeys[0];
 }
 
-// What must hold after a key: the window's fields in range, the byte index
-// the column gives, the hardware cursor on the window's cursor, every line
-// valid, and a screen a full redraw does not change. "" when all hold.
-// Ends with the full redraw done.
-std::string checkAfterKey() {
-  CardWindow& w = windows[currentWindow];
-  std::ostringstream why;
-  if (w.topLine < 0 || w.topLine > CARD_LINES - 1 - (lastEditRow - firstEditRow))
-    why << "topLine " << w.topLine << "; ";
-  if (w.cursorRow < firstEditRow || w.cursorRow > lastEditRow)
-    why << "cursorRow " << w.cursorRow << "; ";
-  if (w.cursorCol < 0 || w.cursorCol > SCREEN_COLS - 1) why << "cursorCol " << w.cursorCol << "; ";
-  int row, col;
-  bool block;
-  cursorState(&row, &col, &block);
-  if (row != w.cursorRow || col != w.cursorCol)
-    why << "hardware cursor at " << row << "," << col << " but the window's at " << w.cursorRow
-        << "," << w.cursorCol << "; ";
-  int16_t index = w.cursorIndex, link = w.linkAtCursor;
-  syncCursorIndex(currentWindow);
-  if (index != w.cursorIndex || link != w.linkAtCursor)
-    why << "cursorIndex/linkAtCursor " << index << "/" << link << " but the column gives "
-        << w.cursorIndex << "/" << w.linkAtCursor << "; ";
-  for (int l = 0; l < CARD_LINES; ++l) {
-    std::string problem = lineProblem(w.lines[l]);
-    if (!problem.empty()) why << "line " << l << ": " << problem << "; ";
-  }
-  std::vector<uint16_t> shown(displayedPage(), displayedPage() + SCREEN_CELLS);
-  drawCard();
-  updateStatusbar(STATUS_ALL);
-  const uint16_t* full = displayedPage();
-  for (int i = 0; i < SCREEN_CELLS; ++i) {
-    if (shown[size_t(i)] == full[i]) continue;
-    why << "row " << i / SCREEN_COLS << " col " << i % SCREEN_COLS << ": shown "
-        << describeCell(shown[size_t(i)]) << ", a full redraw gives " << describeCell(full[i]);
-    break;
-  }
-  return why.str();
-}
-
 TEST_F(Editing, EveryKeyLeavesTheScreenAFullRedrawWouldDraw) {
   struct Config {
     int barRow, wrap, autoIndent, left, right;
@@ -1120,7 +1035,7 @@ TEST_F(Editing, EveryKeyLeavesTheScreenAFullRedrawWouldDraw) {
     windows[0].leftMargin = int16_t(c.left);
     windows[0].rightMargin = int16_t(c.right);
     updateStatusbar(STATUS_ALL);
-    std::string before = checkAfterKey();
+    std::string before = windowProblems(LINES_VALID);
     ASSERT_EQ(before, "") << "the card as loaded";
     std::vector<std::string> history;
     int burst = 0;
@@ -1137,7 +1052,7 @@ TEST_F(Editing, EveryKeyLeavesTheScreenAFullRedrawWouldDraw) {
       history.push_back(at.str());
       bool idle = runUntilIdle([&] { k.run(rng); });
       ASSERT_FALSE(idle) << "ran out of keys at step " << step;
-      std::string problem = checkAfterKey();
+      std::string problem = windowProblems(LINES_VALID);
       if (!problem.empty()) {
         std::ostringstream recent;
         for (size_t i = history.size() > 8 ? history.size() - 8 : 0; i < history.size(); ++i)

@@ -15,6 +15,7 @@
 #include "editor/card_window.h"
 #include "editor/settings.h"
 #include "project/project.h"
+#include "support/card_fixture.h"
 #include "support/card_text.h"
 #include "support/scenario.h"
 
@@ -22,21 +23,14 @@ namespace {
 
 std::string door(const std::string& word, int n) { return "\x16" + word + "\x12" + ref(n); }
 
-// A card file: the header fields, then 50 lines (those not given are empty).
-std::string cardBytes(const std::string& fields, std::vector<std::pair<int, std::string>> lines) {
-  std::string all = fields + "\x1F";
-  std::string out = std::string("\xEC\x03\x08", 3) + char(4 + all.size()) + all;
-  std::vector<std::string> text(CARD_LINES);
-  for (auto& [n, s] : lines) text[size_t(n)] = s;
-  for (const std::string& s : text) out += s + "\n";
-  return out;
-}
-
-std::string cardFields(int parent, int more = NO_CARD, int init = NO_CARD, int kind = KIND_CARD) {
-  std::string f = "\x1E" + std::string(1, char(kind)) + " \x17" + ref(parent) + " ";
-  if (more != NO_CARD) f += "\x1A" + ref(more) + " ";
-  if (init != NO_CARD) f += "\x49" + ref(init) + " ";
-  return f;
+// Card lines given by their numbers, the others empty.
+std::vector<std::string> linesAt(std::vector<std::pair<int, std::string>> given) {
+  std::vector<std::string> lines;
+  for (auto& [n, text] : given) {
+    if (lines.size() <= size_t(n)) lines.resize(size_t(n) + 1);
+    lines[size_t(n)] = text;
+  }
+  return lines;
 }
 
 constexpr int LION = 1, ZEBRA = 2, LION_MORE = 3, INIT = 4, CUB = 5, GHOST = 9;
@@ -48,18 +42,22 @@ class Following : public ScenarioTest {
   void SetUp() override {
     ScenarioTest::SetUp();
     std::filesystem::create_directories(dir / "SAFARI_" / "D1");
-    writeFile("SAFARI", cardBytes("\x1E\x19 \x07SAFARI_ ", {{0, "Meet " + door("lions", LION)},
-                                                            {1, "Lost " + door("ghost", GHOST)},
-                                                            {30, "Far " + door("zebras", ZEBRA)}}));
-    writeFile("SAFARI_/D1/LION.001", cardBytes(cardFields(HOMECARD, LION_MORE, INIT),
-                                               {{0, "Lion card"},
-                                                {2, "see " + door("cub", CUB)},
-                                                {5, "also " + door("more", LION_MORE)}}));
-    writeFile("SAFARI_/D1/ZEBRA.002", cardBytes(cardFields(HOMECARD), {{0, "Zebra card"}}));
-    writeFile("SAFARI_/D1/MORE.003", cardBytes(cardFields(LION), {{0, "More lion"}}));
-    writeFile("SAFARI_/D1/INIT.004",
-              cardBytes(cardFields(HOMECARD, NO_CARD, NO_CARD, KIND_INIT), {{0, "Init card"}}));
-    writeFile("SAFARI_/D1/CUB.005", cardBytes(cardFields(LION), {{0, "Cub card"}}));
+    writeFile("SAFARI", cardFile({.kind = KIND_HOME,
+                                  .projectDir = "SAFARI_",
+                                  .lines = linesAt({{0, "Meet " + door("lions", LION)},
+                                                    {1, "Lost " + door("ghost", GHOST)},
+                                                    {30, "Far " + door("zebras", ZEBRA)}})}));
+    // The lion's More and Init fields come after its parent's.
+    writeFile("SAFARI_/D1/LION.001",
+              rawCardFile("\x1E\x18 \x17" + ref(HOMECARD) + " \x1A" + ref(LION_MORE) + " \x49" +
+                              ref(INIT) + " \x1F",
+                          cardText(linesAt({{0, "Lion card"},
+                                            {2, "see " + door("cub", CUB)},
+                                            {5, "also " + door("more", LION_MORE)}}))));
+    writeFile("SAFARI_/D1/ZEBRA.002", cardFile({.lines = {"Zebra card"}}));
+    writeFile("SAFARI_/D1/MORE.003", cardFile({.parent = LION, .lines = {"More lion"}}));
+    writeFile("SAFARI_/D1/INIT.004", cardFile({.kind = KIND_INIT, .lines = {"Init card"}}));
+    writeFile("SAFARI_/D1/CUB.005", cardFile({.parent = LION, .lines = {"Cub card"}}));
   }
 
   RunResult go(const std::string& script) { return run({"SAFARI"}, "<Wait 20><Esc>" + script); }

@@ -11,6 +11,7 @@
 #include "editor/hooks.h"
 #include "platform/headless/headless.h"
 #include "project/text_coding.h"
+#include "support/card_fixture.h"
 #include "support/scenario.h"
 #include "ui/help_topics.h"
 #include "ui/help_viewer.h"
@@ -71,9 +72,7 @@ class HelpContexts : public ScenarioTest {
   void expectTopicsShown(const std::string& script, bool homecard, bool answerListPrompt = true) {
     writeFile("CV.HLP", file);
     if (homecard) {
-      const std::string fields = "\x1E\x19 \x07ZOO_ \x1F";
-      writeFile("ZOO", std::string("\xEC\x03\x08", 3) + char(4 + fields.size()) + fields +
-                           std::string(50, '\n'));
+      writeFile("ZOO", cardFile({.kind = KIND_HOME, .projectDir = "ZOO_"}));
     }
     headlessReset();
     registerRooms();

@@ -20,6 +20,7 @@
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
 #include "project/project.h"
+#include "support/card_fixture.h"
 #include "support/scenario.h"
 #include "ui/configuration.h"
 #include "ui/menu_tables.h"
@@ -60,10 +61,7 @@ std::string configBytes(std::initializer_list<std::pair<int, int>> changes = {})
 }
 
 // The Homecard ZOO with empty lines.
-std::string homecardBytes() {
-  const std::string fields = "\x1E\x19 \x07ZOO_ \x1F";
-  return std::string("\xEC\x03\x08", 3) + char(4 + fields.size()) + fields + std::string(50, '\n');
-}
+std::string homecardBytes() { return cardFile({.kind = KIND_HOME, .projectDir = "ZOO_"}); }
 
 std::vector<int> helpTopics;  // every topic help was asked for, in order
 

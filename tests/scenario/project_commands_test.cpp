@@ -19,6 +19,7 @@
 #include "platform/headless/headless.h"
 #include "project/project.h"
 #include "project/project_list.h"
+#include "support/card_fixture.h"
 #include "support/card_text.h"
 #include "support/scenario.h"
 
@@ -26,19 +27,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A card file: the header fields, then 50 lines (those not given are empty).
-std::string cardBytes(const std::string& fields, const std::string& line0) {
-  std::string all = fields + "\x1F";
-  return std::string("\xEC\x03\x08", 3) + char(4 + all.size()) + all + line0 + "\n" +
-         std::string(CARD_LINES - 1, '\n');
-}
+// Card files of 50 lines, the first given, with no keyname fields.
 std::string homeBytes(const std::string& dirName, const std::string& line0) {
-  return cardBytes("\x1E\x19 \x07" + dirName + " ", line0);
+  return cardFile({.kind = KIND_HOME, .projectDir = dirName, .lines = {line0}});
 }
 std::string childBytes(int parent, const std::string& line0) {
-  return cardBytes("\x1E\x18 \x17" + ref(parent) + " ", line0);
+  return cardFile({.parent = parent, .lines = {line0}});
 }
-std::string plainCardBytes(const std::string& line0) { return cardBytes("\x1E\x16 ", line0); }
+// A card of the plain kind that still has a header.
+std::string plainCardBytes(const std::string& line0) {
+  return rawCardFile("\x1E\x16 \x1F", cardText({line0}));
+}
 std::string projectFileBytes(const std::string& fields) {
   return std::string("\xEC\x03\x1D ", 4) + fields;
 }
