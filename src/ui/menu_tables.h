@@ -10,11 +10,29 @@ constexpr int MAX_SEPARATORS = 6;
 
 // What choosing an item does.
 enum ItemClass : uint8_t {
-  ITEM_STAY,     // the dispatcher runs with the box still open
-  ITEM_CLOSE,    // all boxes close, then the dispatcher runs
+  ITEM_STAY,     // the item runs with the box still open
+  ITEM_CLOSE,    // all boxes close, then the item runs
   ITEM_SUBMENU,  // opens the submenu named by `submenu`
-  ITEM_RULE,     // the availability check decides
+  ITEM_RULE,     // the item's check decides
 };
+
+// The menu protocol's answers. An item's check answers whether it may run
+// now and how; an item that ran with the boxes open answers what follows.
+enum MenuAnswer : int {
+  ANSWER_REFUSED = 0,   // check: a beep, the menus stay as they are
+  ANSWER_STAY = 1,      // check: the item runs with the boxes open
+  ANSWER_CLOSE = 2,     // check: the boxes close, then the item runs
+  ANSWER_SUBMENU = 10,  // check: ANSWER_SUBMENU + m opens submenu m
+  ANSWER_DONE = 1,      // run: the menus stay as they are
+  ANSWER_FINISH = 3,    // run: the menus close, then the item's finish runs
+};
+constexpr int answerSubmenu(int menu) { return ANSWER_SUBMENU + menu; }
+
+struct MenuItem;
+using MenuCheck = int (*)(const MenuItem& item);  // a MenuAnswer of a check
+using MenuRun = int (*)(const MenuItem& item);    // ANSWER_DONE or ANSWER_FINISH
+using MenuFinish = void (*)();
+using MenuDraw = void (*)(int row, int col);  // the item's value at its field
 
 struct MenuItem {
   const char* text;    // drawn from the box's left column + 2
@@ -24,8 +42,13 @@ struct MenuItem {
   int8_t bar;          // width of the selection bar, from the box's left column + 1
   int16_t help;        // help topic
   ItemClass itemClass;
-  int8_t submenu;      // for ITEM_SUBMENU: the menu it opens; else -1
-  int8_t arrowColumn;  // column of the submenu arrow (character 16), or -1
+  int8_t submenu;               // for ITEM_SUBMENU: the menu it opens; else -1
+  int8_t arrowColumn;           // column of the submenu arrow (character 16), or -1
+  MenuRun run;                  // what choosing it does; null: not built yet, refused with a beep
+  int8_t valueColumn = -1;      // where its value field starts on its row, or -1
+  MenuDraw draw = nullptr;      // writes its value at (row, valueColumn); null: none
+  MenuCheck check = nullptr;    // null: the class decides
+  MenuFinish finish = nullptr;  // after a run answering ANSWER_FINISH; null: none
 };
 
 struct Menu {
@@ -33,6 +56,7 @@ struct Menu {
   int8_t separators[MAX_SEPARATORS];  // rows; 0 ends the list
   int8_t itemCount;
   const MenuItem* items;
+  void (*drawOthers)() = nullptr;  // what the box shows that no one item's field holds
 };
 
 struct MenuTitle {

@@ -197,20 +197,31 @@ void showBarAlone() {
   drawTitleBar(run->barTitle, true);
 }
 
+// An item's run; the check has refused any item without one.
+int runItem(int menu, int item) {
+  const MenuItem& it = itemOf(menu, item);
+  return it.run ? it.run(it) : ANSWER_DONE;
+}
+
+void finishItem(int menu, int item) {
+  const MenuItem& it = itemOf(menu, item);
+  if (it.finish) it.finish();
+}
+
 // The closing of the menus: every box and row 0 put back, `lastMenu` kept,
 // then the operation.
-enum : int { AFTER_NOTHING, AFTER_DISPATCH, AFTER_FINISH };
+enum : int { AFTER_NOTHING, AFTER_RUN, AFTER_FINISH };
 
 void endRun(int after, int menu, int item) {
   int bottom = run->stack.empty() ? -1 : run->stack.front().menu;
   closeAll();
   kitMouseVisible(0);
-  restoreRectNear(run->savedRow0, 0, 0, 0, SCREEN_COLS - 1);
+  restoreRect(run->savedRow0, 0, 0, 0, SCREEN_COLS - 1);
   setCursorPacked(run->savedCursor);
   if (!run->fileView && bottom >= 0 && bottom < MAIN_MENU_COUNT) lastMenu = bottom;
   bool fileView = run->fileView;
   run->done = true;
-  if (after == AFTER_DISPATCH) dispatch(menu, item);
+  if (after == AFTER_RUN) runItem(menu, item);
   if (after == AFTER_FINISH) finishItem(menu, item);
   if (!fileView) updateStatusbar(STATUS_ALL);
 }
@@ -220,23 +231,23 @@ void choose() {
   OpenBox& box = run->stack.back();
   int menu = box.menu, item = box.item;
   int answer = checkItem(menu, item);
-  if (answer == 0) {
+  if (answer == ANSWER_REFUSED) {
     beep();
     return;
   }
-  if (answer >= 10) {
+  if (answer >= ANSWER_SUBMENU) {
     // The parent's bar goes and its hot letters no longer react.
     const Menu& m = menus[menu];
     drawItem(menu, item, false, false);
     for (int i = 0; i < m.itemCount; ++i) drawItem(menu, i, false, false);
-    dropBox(answer - 10);
+    dropBox(answer - ANSWER_SUBMENU);
     return;
   }
-  if (answer == 1) {
-    if (dispatch(menu, item) == 3) endRun(AFTER_FINISH, menu, item);
+  if (answer == ANSWER_STAY) {
+    if (runItem(menu, item) == ANSWER_FINISH) endRun(AFTER_FINISH, menu, item);
     return;
   }
-  endRun(AFTER_DISPATCH, menu, item);
+  endRun(AFTER_RUN, menu, item);
 }
 
 // Esc: the bar alone or a main menu closes everything; a submenu goes back
@@ -344,12 +355,36 @@ void handleClick(int x, int y, int buttons) {
 
 void resetMenuState() { lastMenu = 0; }
 
+int checkItem(int menu, int item) {
+  if (menu < 0 || menu >= MENU_COUNT || item < 0 || item >= menus[menu].itemCount)
+    return ANSWER_REFUSED;
+  const MenuItem& it = menus[menu].items[item];
+  int answer;
+  if (it.check)
+    answer = it.check(it);
+  else if (it.itemClass == ITEM_SUBMENU)
+    answer = answerSubmenu(it.submenu);
+  else
+    answer = it.itemClass == ITEM_STAY ? ANSWER_STAY : ANSWER_CLOSE;
+  if (answer == ANSWER_REFUSED || answer >= ANSWER_SUBMENU) return answer;
+  return it.run ? answer : ANSWER_REFUSED;
+}
+
+void drawMenuValues(int menu) {
+  // An item that closed the menus leaves no box to write into.
+  if (!menuBoxOpen(menu)) return;
+  const Menu& m = menus[menu];
+  if (m.drawOthers) m.drawOthers();
+  for (int i = 0; i < m.itemCount; ++i)
+    if (m.items[i].draw) m.items[i].draw(m.items[i].row, m.items[i].valueColumn);
+}
+
 void runMenu(int menu) {
   Run state;
   Run* outer = run;
   run = &state;
   kitMouseVisible(0);
-  saveRectNear(state.savedRow0, 0, 0, 0, SCREEN_COLS - 1);
+  saveRect(state.savedRow0, 0, 0, 0, SCREEN_COLS - 1);
   state.savedCursor = hideCursor();
   state.fileView = menu == MENU_FILEVIEW;
   drawTitles();

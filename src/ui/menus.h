@@ -1,6 +1,7 @@
 // The pull-down menus: the engine that draws the bar and the boxes over
 // the screen and restores it, moves the selection bar by keys and mouse,
-// checks whether an item may run, and hands the choice to the dispatcher.
+// checks whether an item may run, and runs the item's action from its table
+// entry.
 #pragma once
 
 // The main menu that Esc in the editor opens again; 0 at start.
@@ -11,14 +12,9 @@ extern int lastMenu;
 // bar, 11 shows FileView's menu.
 void runMenu(int menu);
 
-// Whether an item may run now: 0 refused, 1 stay, 2 close, 10 + m opens
-// submenu m.
+// Whether an item may run now, a MenuAnswer: ANSWER_REFUSED (also for an
+// item not built yet), ANSWER_STAY, ANSWER_CLOSE, or answerSubmenu(m).
 int checkItem(int menu, int item);
-// Runs an item: 1 done (the menus stay as they are), 3 close the menus and
-// run the finishing step.
-int dispatch(int menu, int item);
-// The finishing step of an item after the menus have closed.
-void finishItem(int menu, int item);
 
 // Whether the box of menu `menu` is on screen now.
 bool menuBoxOpen(int menu);

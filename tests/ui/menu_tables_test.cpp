@@ -1,6 +1,7 @@
 // The menu tables: every box and item must be drawable as laid out (hot
-// letter on the text, rows inside the frame, text and bar clear of it), and
-// a sample of items that are easy to mistype must read as designed.
+// letter on the text, rows inside the frame, text and bar clear of it), the
+// entries' behaviour must fit the menu protocol, and a sample of items that
+// are easy to mistype must read as designed.
 #include "ui/menu_tables.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+
+#include "ui/menus.h"
 
 namespace {
 
@@ -103,6 +106,68 @@ TEST(MenuTables, HotLettersStandOnTheirTextAndAreDistinct) {
         EXPECT_NE(std::tolower(uint8_t(menu.items[j].hotLetter)),
                   std::tolower(uint8_t(it.hotLetter)))
             << "same hot letter as item " << j;
+    }
+  }
+}
+
+// What the engine answers for each entry: a submenu item opens its submenu,
+// an item without a run is refused whatever its class, a built item of
+// class stay or close answers so. The rule items' checks read the card and
+// are left to the scenarios.
+TEST(MenuTables, AnswersFollowTheEntries) {
+  for (int m = 0; m < MENU_COUNT; ++m) {
+    for (int i = 0; i < menus[m].itemCount; ++i) {
+      SCOPED_TRACE(where(m, i));
+      const MenuItem& it = menus[m].items[i];
+      if (it.itemClass == ITEM_RULE) {
+        EXPECT_NE(it.check, nullptr) << "a rule item without its rule";
+        continue;
+      }
+      EXPECT_EQ(it.check, nullptr) << "a check would override the class";
+      int answer = checkItem(m, i);
+      switch (it.itemClass) {
+        case ITEM_SUBMENU:
+          EXPECT_EQ(it.run, nullptr) << "a submenu item never runs";
+          EXPECT_EQ(answer, answerSubmenu(it.submenu));
+          EXPECT_EQ(answer - ANSWER_SUBMENU, it.submenu);
+          break;
+        case ITEM_STAY: EXPECT_EQ(answer, it.run ? ANSWER_STAY : ANSWER_REFUSED); break;
+        case ITEM_CLOSE: EXPECT_EQ(answer, it.run ? ANSWER_CLOSE : ANSWER_REFUSED); break;
+        default: break;
+      }
+    }
+  }
+  EXPECT_EQ(checkItem(MENU_COUNT, 0), ANSWER_REFUSED);
+  EXPECT_EQ(checkItem(MENU_FILE, menus[MENU_FILE].itemCount), ANSWER_REFUSED);
+}
+
+// A finish follows a run that answered ANSWER_FINISH with the boxes open;
+// a value field lies in its box, opening inside the item's text just after
+// a bracket, or clear of the text with room for a bracket of its own.
+TEST(MenuTables, FinishesAndValueFieldsFitTheirItems) {
+  for (int m = 0; m < MENU_COUNT; ++m) {
+    const Menu& menu = menus[m];
+    for (int i = 0; i < menu.itemCount; ++i) {
+      SCOPED_TRACE(where(m, i));
+      const MenuItem& it = menu.items[i];
+      if (it.finish) {
+        EXPECT_NE(it.run, nullptr);
+        EXPECT_TRUE(it.itemClass == ITEM_STAY || it.itemClass == ITEM_RULE);
+      }
+      if (it.draw) {
+        EXPECT_GE(it.valueColumn, 0) << "a value drawer without its field";
+      }
+      if (it.valueColumn < 0) continue;
+      EXPECT_LT(it.valueColumn, menu.right);
+      int offset = it.valueColumn - (menu.left + 2);
+      int length = int(std::strlen(it.text));
+      ASSERT_GT(offset, 0);
+      if (offset <= length) {
+        char before = it.text[offset - 1];
+        EXPECT_TRUE(before == '[' || before == '(') << "field over the text";
+      } else {
+        EXPECT_GT(offset, length + 1);
+      }
     }
   }
 }
