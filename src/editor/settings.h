@@ -1,6 +1,7 @@
-// Program-wide settings and state, given their start values by start-up
-// before anything else runs. Settings are read by the rooms named beside
-// them; the menus and the configuration file change them.
+// The editor's settings: the screen geometry, how typing and the windows
+// behave, and what the card windows and the statusbar show of the project.
+// Start-up gives them their start values before anything else runs; the
+// menus, the configuration file and the project file change them.
 #pragma once
 #include <cstdint>
 
@@ -19,53 +20,15 @@ extern int defaultLeftMargin;
 extern int defaultRightMargin;
 extern int accentsOff;
 extern int noBlinkRestore;
-extern int keepCtrlCodes;
+extern int slideAmount;  // 0-78: columns Slide Text moves a block
+extern int listWindow;   // 1-4: the window Add to List works in; 0 unset
 
-// Project.
-extern int lastCardNumber;  // -1: not yet known
-extern int designatedHome;  // -10: none
-extern int includeNotes;
-extern int cardLength;
-extern int frameType;
-extern int projectLoaded;
-extern int listValid;
+// The project's settings that the card windows and the statusbar show; the
+// project file carries them.
+extern int cardLength;  // 24 or 25: the lines of a card's first screen
+extern int frameType;   // a frame drawn round the card
 extern char fullTitle[81];
 extern char projectLabel[16];  // shown on the statusbar for project cards
-
-// Printing.
-extern int printToPrinter;
-extern int includeExtension;
-extern int bracketLinkwords;
-extern int printLeftMargin;
-extern int printTopMargin;
-extern int printHeader;
-extern int printFooter;
-extern int printLinesPerPage;
-extern int printDelaySeconds;
-extern int jumpWithoutPrompt;
-
-// Menu settings.
-extern int slideAmount;       // 0-78: columns Slide Text moves a block
-extern int listWindow;        // 1-4: the window Add to List works in; 0 unset
-extern char findText[41];     // up to 40 characters
-extern char replaceText[41];  // up to 40 characters
-extern int printAllCards;     // 1 all cards, 0 the current one
-extern char printFileName[13];
-extern int fileViewCommand;       // -1 none, 0 Open, 1 Search, 2 tabs changed, 3 Close, 4 Return
-extern int fileViewTabExpansion;  // 0-9
-
-// Files held open.
-extern int fileViewHandle;  // -1: none
-extern int helpHandle;      // -1: none
-
-// The help window.
-struct Rect {
-  int top, left, bottom, right;
-};
-extern Rect helpWindow;
-
-// Set by a failed file operation; read and cleared by the file picker.
-extern int criticalErrorFlag;
 
 // Gives every setting above its start value.
 void setStartupDefaults();

@@ -17,6 +17,8 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 
+int fileViewHandle = -1;
+
 const char startupBanner[] = "Corvane " CORVANE_VERSION " - hypertext authoring";
 static_assert(sizeof startupBanner - 1 <= 40, "the banner must fit 40 cells");
 

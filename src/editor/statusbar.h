@@ -29,6 +29,9 @@ extern const char startupBanner[];
 
 void updateStatusbar(int field);
 
+// FileView's file while it is open, -1 otherwise: the V field shows which.
+extern int fileViewHandle;
+
 // What a left click at `column` of the statusbar row means: 0 handled here
 // or nothing; otherwise a key for the main loop to handle as if pressed.
 enum : int {

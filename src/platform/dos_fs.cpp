@@ -21,6 +21,8 @@
 #define CORVANE_DATADIR "/usr/local/share/corvane"
 #endif
 
+int criticalErrorFlag = 0;
+
 namespace {
 
 // Directory listings are kept between calls; the program's own changes

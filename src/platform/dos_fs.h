@@ -74,5 +74,8 @@ int dosExists(const char* dosName);
 int dosMakeDirectory(const char* dosName);
 int dosRemoveDirectory(const char* dosName);
 int dosDeleteFile(const char* dosName);
+// Set by a failed file operation; read and cleared by the file picker.
+extern int criticalErrorFlag;
+
 // Renames `from` to `to`; never replaces an existing entry. 1 on success.
 int dosRename(const char* from, const char* to);

@@ -17,6 +17,7 @@
 #include "project/project_list.h"
 
 char homecardName[13];
+int projectLoaded, lastCardNumber, designatedHome, includeNotes;
 
 void setHomecard(const char* name) {
   std::memset(homecardName, 0, sizeof homecardName);
@@ -30,6 +31,10 @@ void setHomecard(const char* name) {
 }
 
 void resetProjectState() {
+  projectLoaded = listValid = 0;
+  lastCardNumber = -1;
+  designatedHome = HOMECARD;
+  includeNotes = 1;
   clearProjectList();
   std::memset(homecardName, 0, sizeof homecardName);
   std::memset(projectDirName, 0, sizeof projectDirName);

@@ -10,13 +10,19 @@
 // The Homecard's file name (up to 12 characters), empty while no project
 // is loaded.
 extern char homecardName[13];
+extern int projectLoaded;
+// The project's settings, kept in its project file.
+extern int lastCardNumber;  // the highest card number made; -1: not yet known
+extern int designatedHome;  // the card going home leads to first; HOMECARD: none
+extern int includeNotes;    // the compiled project includes the Note cards
 
 // Records `name` as the project's Homecard and makes the project label:
 // 0xF0, the name up to its first "." (at most 8 characters, the first in
 // capitals), 0xF0.
 void setHomecard(const char* name);
 
-// No project: the start of the program.
+// No project, and its settings at their start values: the start of the
+// program.
 void resetProjectState();
 
 // Reads a card into a window as readCard does, then follows what its header

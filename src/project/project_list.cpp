@@ -16,6 +16,7 @@
 #include "project/project.h"
 
 uint8_t projectListBits[LIST_BITMAP_BYTES];
+int listValid = 0;
 int listLow = -1;
 int listHigh = -1;
 int listInitActionCount = 0;

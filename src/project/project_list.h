@@ -20,6 +20,9 @@ constexpr int MAX_DESCENT = 500;
 extern uint8_t projectListBits[LIST_BITMAP_BYTES];
 extern int listLow;
 extern int listHigh;
+// Whether the list in memory (and NAME.LST) is known to hold every card
+// reachable from the Homecard.
+extern int listValid;
 // Init and Action links the last build passed (the compiler's count of Init
 // and Command cards).
 extern int listInitActionCount;

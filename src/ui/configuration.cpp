@@ -13,6 +13,8 @@
 #include "platform/dos_fs.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "tools/print_settings.h"
+#include "tools/search_settings.h"
 
 char printerSetup[PRINTER_SETUP_MAX + 1];
 

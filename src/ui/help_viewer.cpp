@@ -21,6 +21,8 @@
 
 namespace {
 
+int helpHandle = -1;  // the open help file, -1 when none is open
+
 constexpr int HELP_HEADER_BYTES = 1028;  // header and at most 256 index entries
 constexpr int HISTORY_SIZE = 40;
 

@@ -28,6 +28,9 @@
 #include "ui/menu_tables.h"
 #include "ui/menu_values.h"
 #include "ui/menus.h"
+#include "tools/print_settings.h"
+#include "tools/search_settings.h"
+#include "tools/fileview_settings.h"
 
 namespace {
 

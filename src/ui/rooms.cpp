@@ -4,6 +4,9 @@
 #include "links/following.h"
 #include "project/project.h"
 #include "project/project_commands.h"
+#include "tools/fileview_settings.h"
+#include "tools/print_settings.h"
+#include "tools/search_settings.h"
 #include "ui/configuration.h"
 #include "ui/help_viewer.h"
 #include "ui/menus.h"
@@ -25,6 +28,9 @@ void registerRooms() {
     resetHistories();
     resetHelpState();
     resetProjectState();
+    resetPrintSettings();
+    resetSearchSettings();
+    resetFileViewSettings();
   };
   editorHooks.goToCard = goToCard;
   editorHooks.setBookmark = setBookmark;

@@ -10,6 +10,7 @@
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
 #include "ui/configuration.h"
+#include "tools/print_settings.h"
 
 namespace {
 

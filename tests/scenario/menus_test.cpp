@@ -24,6 +24,9 @@
 #include "support/scenario.h"
 #include "ui/configuration.h"
 #include "ui/menu_tables.h"
+#include "tools/print_settings.h"
+#include "tools/search_settings.h"
+#include "tools/fileview_settings.h"
 
 namespace {
 

@@ -19,6 +19,8 @@
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
 #include "support/scenario.h"
+#include "tools/print_settings.h"
+#include "tools/search_settings.h"
 
 namespace {
 

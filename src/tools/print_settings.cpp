@@ -1,0 +1,16 @@
+#include "tools/print_settings.h"
+
+#include <cstring>
+
+int printToPrinter, printAllCards, printLinesPerPage, printTopMargin, printLeftMargin;
+int printHeader, printFooter, printDelaySeconds, bracketLinkwords, includeExtension;
+int keepCtrlCodes;
+char printFileName[13];
+
+void resetPrintSettings() {
+  printAllCards = printLinesPerPage = printTopMargin = printLeftMargin = 0;
+  printHeader = printFooter = printDelaySeconds = bracketLinkwords = includeExtension = 0;
+  keepCtrlCodes = 0;
+  std::memset(printFileName, 0, sizeof printFileName);
+  printToPrinter = 1;
+}
