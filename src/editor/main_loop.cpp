@@ -4,9 +4,12 @@
 #include "editor/card_file.h"
 #include "editor/card_window.h"
 #include "editor/colours.h"
+#include "editor/help_topics.h"
 #include "editor/hooks.h"
 #include "editor/line_editing.h"
+#include "editor/message_table.h"
 #include "editor/messages.h"
+#include "editor/navigation.h"
 #include "editor/settings.h"
 #include "editor/startup.h"
 #include "editor/statusbar.h"
@@ -21,10 +24,10 @@ namespace {
 // Help topic of F1 in the editor, by the kind of the current card.
 int editorHelpTopic() {
   switch (current().kind) {
-    case KIND_GRAPHIC: return 40;
-    case KIND_INIT: return 110;
-    case KIND_COMMAND: return 178;
-    default: return 0;
+    case KIND_GRAPHIC: return TOPIC_GRAPHIC_CARD;
+    case KIND_INIT: return TOPIC_INIT_CARD;
+    case KIND_COMMAND: return TOPIC_COMMAND_CARD;
+    default: return TOPIC_CONTENTS;
   }
 }
 
@@ -118,7 +121,7 @@ void nextWrapMode() {
 
 // Commands that need a card in the window say so when there is none.
 void needsCard() {
-  if (!current().inUse) showMessage(MESSAGE_BRIEF, 1, "");
+  if (!current().inUse) showMessage(MESSAGE_BRIEF, MSG_NOTHING_TO_DO, "");
 }
 
 void unmarkIfMarked() {
@@ -152,28 +155,28 @@ struct KeyBinding {
 const KeyBinding keyTable[] = {
     // Menus.
     {KEY_ESC, ANY, [] { openMenu(-2); }},
-    {0x2100, ANY, [] { openMenu(0); }},  // Alt-F
-    {0x1200, ANY, [] { openMenu(1); }},  // Alt-E
-    {0x2600, ANY, [] { openMenu(2); }},  // Alt-L
-    {0x1100, ANY, [] { openMenu(3); }},  // Alt-W
-    {0x1F00, ANY, [] { openMenu(4); }},  // Alt-S
-    {0x1900, ANY, [] { openMenu(5); }},  // Alt-P
-    {0x1400, ANY, [] { openMenu(6); }},  // Alt-T
-    {0x1800, ANY, [] { openMenu(7); }},  // Alt-O
-    {0x2300, ANY, [] { openMenu(8); }},  // Alt-H
+    {KEY_ALT_F, ANY, [] { openMenu(0); }},
+    {KEY_ALT_E, ANY, [] { openMenu(1); }},
+    {KEY_ALT_L, ANY, [] { openMenu(2); }},
+    {KEY_ALT_W, ANY, [] { openMenu(3); }},
+    {KEY_ALT_S, ANY, [] { openMenu(4); }},
+    {KEY_ALT_P, ANY, [] { openMenu(5); }},
+    {KEY_ALT_T, ANY, [] { openMenu(6); }},
+    {KEY_ALT_O, ANY, [] { openMenu(7); }},
+    {KEY_ALT_H, ANY, [] { openMenu(8); }},
 
     // Editing.
     {KEY_ENTER, ANY, splitLine},
     {KEY_GREY_ENTER, ANY, splitLine},
     {KEY_BACKSPACE, ANY, backspace},
     {KEY_CTRL_BACKSPACE, ANY, deleteWordLeft},
-    {0x0E00, ANY, deleteWordLeft},   // Alt-Backspace
-    {0x2207, ANY, deleteChar},       // Ctrl-G
-    {0x1414, ANY, deleteWordRight},  // Ctrl-T
-    {0x1519, ANY, deleteLineKey},    // Ctrl-Y
+    {KEY_ALT_BACKSPACE, ANY, deleteWordLeft},
+    {KEY_CTRL_G, ANY, deleteChar},
+    {KEY_CTRL_T, ANY, deleteWordRight},
+    {KEY_CTRL_Y, ANY, deleteLineKey},
     {KEY_CTRL_ENTER, ANY, deleteToEndKey},
     {KEY_GREY_CTRL_ENTER, ANY, deleteToEndKey},
-    {0x1C00, ANY, deleteToEndKey},  // Alt-Enter
+    {KEY_ALT_ENTER, ANY, deleteToEndKey},
     {KEY_GREY_DEL, ANY, deleteKey},
     {KEY_DEL, NOT_ENHANCED, deleteKey},
     {KEY_GREY_INS, ANY, insertSpace},
@@ -182,121 +185,121 @@ const KeyBinding keyTable[] = {
     // Cursor movements.
     {KEY_TAB, ANY, tabRight},
     {KEY_SHIFT_TAB, ANY, tabLeft},
-    {0x2308, ANY, tabLeft},  // Ctrl-H
+    {KEY_CTRL_H, ANY, tabLeft},
     {KEY_LEFT, NOT_ENHANCED, cursorLeft},
     {KEY_GREY_LEFT, ANY, cursorLeft},
-    {0x1F13, ANY, cursorLeft},  // Ctrl-S
+    {KEY_CTRL_S, ANY, cursorLeft},
     {KEY_RIGHT, NOT_ENHANCED, cursorRight},
     {KEY_GREY_RIGHT, ANY, cursorRight},
-    {0x2004, ANY, cursorRight},  // Ctrl-D
+    {KEY_CTRL_D, ANY, cursorRight},
     {KEY_UP, NOT_ENHANCED, cursorUp},
     {KEY_GREY_UP, ANY, cursorUp},
-    {0x1205, ANY, cursorUp},  // Ctrl-E
+    {KEY_CTRL_E, ANY, cursorUp},
     {KEY_DOWN, NOT_ENHANCED, cursorDown},
     {KEY_GREY_DOWN, ANY, cursorDown},
-    {0x2D18, ANY, cursorDown},  // Ctrl-X
+    {KEY_CTRL_X, ANY, cursorDown},
     {KEY_HOME, NOT_ENHANCED, cursorHome},
     {KEY_GREY_HOME, ANY, cursorHome},
-    {0x240A, ANY, cursorHome},  // Ctrl-J
+    {KEY_CTRL_J, ANY, cursorHome},
     {KEY_END, NOT_ENHANCED, cursorEnd},
     {KEY_GREY_END, ANY, cursorEnd},
-    {0x260C, ANY, cursorEnd},  // Ctrl-L
+    {KEY_CTRL_L, ANY, cursorEnd},
     {KEY_PGUP, NOT_ENHANCED, scrollBack},
     {KEY_GREY_PGUP, ANY, scrollBack},
-    {0x1117, ANY, scrollBack},  // Ctrl-W
+    {KEY_CTRL_W, ANY, scrollBack},
     {KEY_PGDN, NOT_ENHANCED, scrollForward},
     {KEY_GREY_PGDN, ANY, scrollForward},
-    {0x2C1A, ANY, scrollForward},  // Ctrl-Z
-    {0x1312, ANY, cursorTop},      // Ctrl-R
-    {0x8DE0, ANY, cursorTop},      // grey Ctrl-Up
-    {0x2E03, ANY, cursorBottom},   // Ctrl-C
-    {0x91E0, ANY, cursorBottom},   // grey Ctrl-Down
-    {0x7300, ANY, wordLeft},       // Ctrl-Left
-    {0x73E0, ANY, wordLeft},
-    {0x1E01, ANY, wordLeft},   // Ctrl-A
-    {0x7400, ANY, wordRight},  // Ctrl-Right
-    {0x74E0, ANY, wordRight},
-    {0x2106, ANY, wordRight},   // Ctrl-F
-    {0x8400, ANY, upperSpace},  // Ctrl-PgUp
-    {0x84E0, ANY, upperSpace},
-    {0x7600, ANY, lowerSpace},  // Ctrl-PgDn
-    {0x76E0, ANY, lowerSpace},
+    {KEY_CTRL_Z, ANY, scrollForward},
+    {KEY_CTRL_R, ANY, cursorTop},
+    {KEY_GREY_CTRL_UP, ANY, cursorTop},
+    {KEY_CTRL_C, ANY, cursorBottom},
+    {KEY_GREY_CTRL_DOWN, ANY, cursorBottom},
+    {KEY_CTRL_LEFT, ANY, wordLeft},
+    {KEY_GREY_CTRL_LEFT, ANY, wordLeft},
+    {KEY_CTRL_A, ANY, wordLeft},
+    {KEY_CTRL_RIGHT, ANY, wordRight},
+    {KEY_GREY_CTRL_RIGHT, ANY, wordRight},
+    {KEY_CTRL_F, ANY, wordRight},
+    {KEY_CTRL_PGUP, ANY, upperSpace},
+    {KEY_GREY_CTRL_PGUP, ANY, upperSpace},
+    {KEY_CTRL_PGDN, ANY, lowerSpace},
+    {KEY_GREY_CTRL_PGDN, ANY, lowerSpace},
 
     // Between cards and linkwords: the keypad, and Alt with the grey key.
-    {KEY_HOME, ENHANCED, [] { navigate(25); }},  // keypad Home: the Homecard
-    {0x4737, ANY, [] { navigate(25); }},
-    {0x9700, ANY, [] { navigate(25); }},
-    {KEY_PGUP, ENHANCED, [] { navigate(23); }},  // keypad PgUp: the parent card
-    {0x4939, ANY, [] { navigate(23); }},
-    {0x9900, ANY, [] { navigate(23); }},
-    {KEY_LEFT, ENHANCED, [] { navigate(16); }},  // keypad Left: back
-    {0x4B34, ANY, [] { navigate(16); }},
-    {0x9B00, ANY, [] { navigate(16); }},
-    {KEY_RIGHT, ENHANCED, [] { navigate(26); }},  // keypad Right: the More card
-    {0x4D36, ANY, [] { navigate(26); }},
-    {0x9D00, ANY, [] { navigate(26); }},
-    {KEY_END, ENHANCED, [] { navigate(15); }},  // keypad End: the bookmarked card
-    {0x4F31, ANY, [] { navigate(15); }},
-    {0x9F00, ANY, [] { navigate(15); }},
-    {KEY_PGDN, ENHANCED, [] { navigate(18); }},  // keypad PgDn: follow the link
-    {0x5133, ANY, [] { navigate(18); }},
-    {0xA100, ANY, [] { navigate(18); }},
+    {KEY_HOME, ENHANCED, [] { navigate(GO_HOME); }},
+    {KEY_KP_7, ANY, [] { navigate(GO_HOME); }},
+    {KEY_ALT_HOME, ANY, [] { navigate(GO_HOME); }},
+    {KEY_PGUP, ENHANCED, [] { navigate(GO_PARENT); }},
+    {KEY_KP_9, ANY, [] { navigate(GO_PARENT); }},
+    {KEY_ALT_PGUP, ANY, [] { navigate(GO_PARENT); }},
+    {KEY_LEFT, ENHANCED, [] { navigate(GO_BACK); }},
+    {KEY_KP_4, ANY, [] { navigate(GO_BACK); }},
+    {KEY_ALT_LEFT, ANY, [] { navigate(GO_BACK); }},
+    {KEY_RIGHT, ENHANCED, [] { navigate(GO_MORE); }},
+    {KEY_KP_6, ANY, [] { navigate(GO_MORE); }},
+    {KEY_ALT_RIGHT, ANY, [] { navigate(GO_MORE); }},
+    {KEY_END, ENHANCED, [] { navigate(GO_BOOKMARK); }},
+    {KEY_KP_1, ANY, [] { navigate(GO_BOOKMARK); }},
+    {KEY_ALT_END, ANY, [] { navigate(GO_BOOKMARK); }},
+    {KEY_PGDN, ENHANCED, [] { navigate(GO_LINK); }},
+    {KEY_KP_3, ANY, [] { navigate(GO_LINK); }},
+    {KEY_ALT_PGDN, ANY, [] { navigate(GO_LINK); }},
     {KEY_UP, ENHANCED, previousLinkword},
-    {0x4838, ANY, previousLinkword},  // keypad 8
-    {0x9800, ANY, previousLinkword},  // Alt-Up
+    {KEY_KP_8, ANY, previousLinkword},
+    {KEY_ALT_UP, ANY, previousLinkword},
     {KEY_DOWN, ENHANCED, nextLinkwordAndLine},
-    {0x5032, ANY, nextLinkwordAndLine},   // keypad 2
-    {0xA000, ANY, nextLinkwordAndLine},   // Alt-Down
-    {0x1700, ANY, [] { navigate(73); }},  // Alt-I: the Init card
-    {0x7500, ANY,
-     [] {  // Ctrl-End: set the bookmark
+    {KEY_KP_2, ANY, nextLinkwordAndLine},
+    {KEY_ALT_DOWN, ANY, nextLinkwordAndLine},
+    {KEY_ALT_I, ANY, [] { navigate(GO_INIT); }},
+    {KEY_CTRL_END, ANY,
+     [] {
        if (editorHooks.setBookmark) editorHooks.setBookmark();
      }},
-    {0x75E0, ANY,
-     [] {  // grey Ctrl-End, as terminals send it
+    {KEY_GREY_CTRL_END, ANY,
+     [] {
        if (editorHooks.setBookmark) editorHooks.setBookmark();
      }},
 
     // Windows.
-    {0x7800, ANY, [] { toWindow(0); }},  // Alt-1 to Alt-4
-    {0x7900, ANY, [] { toWindow(1); }},
-    {0x7A00, ANY, [] { toWindow(2); }},
-    {0x7B00, ANY, [] { toWindow(3); }},
-    {0x2F16, ANY, [] { toWindow(previousWindow); }},  // Ctrl-V
+    {KEY_ALT_1, ANY, [] { toWindow(0); }},
+    {KEY_ALT_2, ANY, [] { toWindow(1); }},
+    {KEY_ALT_3, ANY, [] { toWindow(2); }},
+    {KEY_ALT_4, ANY, [] { toWindow(3); }},
+    {KEY_CTRL_V, ANY, [] { toWindow(previousWindow); }},
 
     // Help, saving.
     {KEY_F1, ANY, [] { showHelpTopic(editorHelpTopic()); }},
     {KEY_ALT_F1, ANY, [] { showHelpTopic(-1); }},
     {KEY_F2, ANY, saveCard},
-    {0x5500, ANY, saveAllCards},  // Shift-F2
+    {KEY_SHIFT_F2, ANY, saveAllCards},
 
     // Blocks.
-    {0x3D00, ANY, nullptr},  // F3
-    {0x1910, ANY, nullptr},  // Ctrl-P
-    {0x3E00, ANY, nullptr},  // F4
+    {KEY_F3, ANY, nullptr},
+    {KEY_CTRL_P, ANY, nullptr},
+    {KEY_F4, ANY, nullptr},
     {KEY_F5, ANY, nullptr},
-    {0x1615, ANY, nullptr},  // Ctrl-U
-    {0x4000, ANY, nullptr},  // F6
-    {0x320D, ANY, nullptr},  // Ctrl-M
-    {0x4100, ANY, nullptr},  // F7
-    {0x6400, ANY, nullptr},  // Ctrl-F7
-    {0x6200, ANY, nullptr},  // Ctrl-F5
-    {0x6100, ANY, nullptr},  // Ctrl-F4
+    {KEY_CTRL_U, ANY, nullptr},
+    {KEY_F6, ANY, nullptr},
+    {KEY_CTRL_M, ANY, nullptr},
+    {KEY_F7, ANY, nullptr},
+    {KEY_CTRL_F7, ANY, nullptr},
+    {KEY_CTRL_F5, ANY, nullptr},
+    {KEY_CTRL_F4, ANY, nullptr},
     {KEY_F8, ANY, nullptr},
-    {0x250B, ANY, nullptr},  // Ctrl-K
-    {0x6600, ANY, nullptr},  // Ctrl-F9: Frame Block
+    {KEY_CTRL_K, ANY, nullptr},
+    {KEY_CTRL_F9, ANY, nullptr},  // Frame Block
 
     // Formatting and modes.
-    {0x4300, ANY, nullptr},                   // F9: Center Text
-    {0x6E00, ANY, nullptr},                   // Alt-F7: Reformat Para.
-    {0x8500, ANY, nullptr},                   // F11
-    {0x7000, ANY, needsCard},                 // Alt-F9: Justify Paragraph
-    {0x1A1B, ANY, [] { setMargin(true); }},   // Ctrl-[
-    {0x3300, ANY, [] { setMargin(true); }},   // Alt-comma
-    {0x1B1D, ANY, [] { setMargin(false); }},  // Ctrl-]
-    {0x3400, ANY, [] { setMargin(false); }},  // Alt-period
-    {0x4400, ANY, toggleTypingMode},          // F10
-    {0x5A00, ANY, nextWrapMode},              // Shift-F7
+    {KEY_F9, ANY, nullptr},      // Center Text
+    {KEY_ALT_F7, ANY, nullptr},  // Reformat Para.
+    {KEY_F11, ANY, nullptr},
+    {KEY_ALT_F9, ANY, needsCard},  // Justify Paragraph
+    {KEY_CTRL_LEFT_BRACKET, ANY, [] { setMargin(true); }},
+    {KEY_ALT_COMMA, ANY, [] { setMargin(true); }},
+    {KEY_CTRL_RIGHT_BRACKET, ANY, [] { setMargin(false); }},
+    {KEY_ALT_PERIOD, ANY, [] { setMargin(false); }},
+    {KEY_F10, ANY, toggleTypingMode},
+    {KEY_SHIFT_F7, ANY, nextWrapMode},
 
     // Search.
     {KEY_GREY_PLUS, ANY, unmarkIfMarked},
@@ -304,23 +307,23 @@ const KeyBinding keyTable[] = {
     {KEY_GREY_STAR, ANY, unmarkIfMarked},
 
     // Tools.
-    {0x2200, ANY, pictureOrCommand},  // Alt-G
-    {0x2500, ANY,
+    {KEY_ALT_G, ANY, pictureOrCommand},
+    {KEY_ALT_K, ANY,
      [] {
        if (editorHooks.keynameBox) editorHooks.keynameBox();
-     }},                        // Alt-K
-    {0x1E00, ANY, nullptr},     // Alt-A: ASCII table
-    {0x3000, ANY, nullptr},     // Alt-B: BoxDraw
-    {0x2E00, ANY, nullptr},     // Alt-C: Check Card
-    {0x1300, ANY, nullptr},     // Alt-R: Ruler
-    {0x2F00, ANY, nullptr},     // Alt-V: FileView
-    {KEY_ALT_M, ANY, nullptr},  // macros
-    {0x6900, ANY, needsCard},   // Alt-F2: print
-    {0x6A00, ANY, nullptr},     // Alt-F3: Add to List
+     }},
+    {KEY_ALT_A, ANY, nullptr},     // ASCII table
+    {KEY_ALT_B, ANY, nullptr},     // BoxDraw
+    {KEY_ALT_C, ANY, nullptr},     // Check Card
+    {KEY_ALT_R, ANY, nullptr},     // Ruler
+    {KEY_ALT_V, ANY, nullptr},     // FileView
+    {KEY_ALT_M, ANY, nullptr},     // macros
+    {KEY_ALT_F2, ANY, needsCard},  // print
+    {KEY_ALT_F3, ANY, nullptr},    // Add to List
     {KEY_ALT_F4, ANY, exitProgram},
-    {0x3002, ANY, blinkOff},  // Ctrl-B
-    {0x2C00, ANY, nullptr},   // Alt-Z
-    {0x3100, ANY, nullptr},   // Alt-N
+    {KEY_CTRL_B, ANY, blinkOff},
+    {KEY_ALT_Z, ANY, nullptr},
+    {KEY_ALT_N, ANY, nullptr},
 };
 
 void runCommand(uint16_t key) {
@@ -342,7 +345,7 @@ bool typeableControl(uint8_t c) {
 void handleKey(uint16_t key) {
   uint8_t ch = uint8_t(key & 0xFF);
   uint8_t scan = uint8_t(key >> 8);
-  if (key == 0x2960 || key == 0x297E) {
+  if (key == KEY_GRAVE || key == KEY_TILDE) {
     // Accent keys compose accented characters where that is on and built.
     typeChar(ch);
     return;
@@ -377,8 +380,9 @@ void handleKey(uint16_t key) {
 }
 
 // The keys a click on the statusbar stands for, by statusbarClick's answer.
-constexpr uint16_t clickKeys[13] = {0,      KEY_ESC, 0x7800, 0x7900, 0x7A00, 0x7B00, 0x2F00,
-                                    0x4D36, 0x4737,  0x4B34, 0x4939, 0x1700, KEY_F5};
+constexpr uint16_t clickKeys[13] = {0,         KEY_ESC,   KEY_ALT_1, KEY_ALT_2, KEY_ALT_3,
+                                    KEY_ALT_4, KEY_ALT_V, KEY_KP_6,  KEY_KP_7,  KEY_KP_4,
+                                    KEY_KP_9,  KEY_ALT_I, KEY_F5};
 
 // A left click in the edit area puts the cursor on the clicked cell; a
 // click on the linkword holding the cursor follows it.
@@ -398,7 +402,7 @@ void clickInCard(int col, int row) {
     w.cursorCol = oldCol;
     syncCursorIndex(currentWindow);
     if (sameLink) {
-      runCommand(0x5133);
+      runCommand(KEY_KP_3);
       return;
     }
   }

@@ -3,17 +3,7 @@
 // bookmark; the jump prompt; and emptying a window before a card is
 // loaded into it.
 #pragma once
-
-// Navigation codes of goToCard.
-enum : int {
-  GO_BOOKMARK = 15,
-  GO_BACK = 16,
-  GO_LINK = 18,
-  GO_PARENT = 23,
-  GO_HOME = 25,
-  GO_MORE = 26,
-  GO_INIT = 73,
-};
+#include "editor/navigation.h"
 
 constexpr int HISTORY_SIZE = 50;
 constexpr int HISTORY_KEPT = 49;

@@ -260,6 +260,130 @@ TEST(FragmentTable, SharedTextsAreOneFragment) {
   }
 }
 
+// Each message name with the first line its message shows for the argument
+// "ARG"; the lines differ, so a name on the wrong number shows another.
+struct NamedMessage {
+  MessageNumber name;
+  const char* firstLine;
+};
+
+const NamedMessage MESSAGE_NAMES[] = {
+    {MSG_TEXT, "ARG"},
+    {MSG_NOTHING_TO_DO, "Nothing to do!"},
+    {MSG_ARE_YOU_SURE, "Are you sure?"},
+    {MSG_COPY_UNSAVED, "Copy unsaved in window ARG"},
+    {MSG_NO_MORE_ROOM, "No more room"},
+    {MSG_LINE_TOO_LONG, "Line is too long"},
+    {MSG_ALLOCATION_ERROR, "Memory allocation error"},
+    {MSG_NOT_ENOUGH_MEMORY, "Not enough memory"},
+    {MSG_CLOSE_FILEVIEW, "Please select \"Close\" in FileView to free memory"},
+    {MSG_NO_MEMORY_TO_LOAD, "Not enough memory to load ARG"},
+    {MSG_NO_ROOM_TO_PASTE, "Not enough room to paste block"},
+    {MSG_MACRO_ABORTED, "Macro aborted"},
+    {MSG_CANNOT_OPEN, "Unable to open file: ARG"},
+    {MSG_CANNOT_READ, "Unable to read file: ARG"},
+    {MSG_CANNOT_WRITE, "Unable to write to file: ARG"},
+    {MSG_CANNOT_CLOSE, "Unable to close file: ARG"},
+    {MSG_FILE_TOO_LONG, "File too long: ARG"},
+    {MSG_NAME_IN_CURRENT_DIRECTORY, "You must name a file in the current directory"},
+    {MSG_SAVE_CHANGES, "Save changes?"},
+    {MSG_CANNOT_DELETE, "Unable to delete file: ARG"},
+    {MSG_CANNOT_RENAME, "Unable to rename file: ARG"},
+    {MSG_ATTEMPTED_RENAME, "Attempted rename was: ARG"},
+    {MSG_COMPILE_ABORTED, "Compile aborted"},
+    {MSG_LINKED_FILE_LOST_REMOVE_CODES, "Unable to locate linked file.  Remove codes?"},
+    {MSG_NOT_LEGAL_FILENAME, "Not a legal filename"},
+    {MSG_OVERWRITE_EXISTING, "Overwrite existing file of that name?"},
+    {MSG_LINKED_FILE_LOST, "Unable to locate linked file"},
+    {MSG_CARD_CONNECTED_TO_HOME, "Process aborted.  The current card"},
+    {MSG_USE_ORIGINAL_CHOICE, "Use original choice?"},
+    {MSG_MORE_LINK_EXISTS, "A More link already exists"},
+    {MSG_MARK_MUST_FINISH, "Mark must finish at or beyond end of linkword"},
+    {MSG_MARK_MUST_BEGIN, "Mark must begin at beginning of linkword"},
+    {MSG_USE_AS_DESIGNATED_HOME, "Use card in current window as Designated Home?"},
+    {MSG_CANNOT_DELETE_LINKWORD, "Can't delete a linkword"},
+    {MSG_CROSSLINK_REMOVED_HERE, "Crosslink data removed from this end only"},
+    {MSG_ONLY_ORPHAN, "ARGinked card has child links of its own, so we can only"},
+    {MSG_REBUILD_LIST, "The project list should be rebuilt."},
+    {MSG_CURSOR_ON_LINKWORD, "Cursor must be on a linkword"},
+    {MSG_PROJECT_FULL, "32,000 cards have been made.  Project full!"},
+    {MSG_CANNOT_CREATE_DIRECTORY, "Unable to create a new directory"},
+    {MSG_CURSOR_ON_CHARACTER, "Cursor must be on a character"},
+    {MSG_NO_ROOM_TO_FORMAT, "Not enough room to format properly"},
+    {MSG_REMOVE_CROSSLINK_OTHER_END, "Remove Crosslink from the other end too?"},
+    {MSG_SAVE_CONFIGURATION, "Save project configuration file?"},
+    {MSG_DISTRIBUTION_LIST, "Look in ARGfor a list of the files"},
+    {MSG_REMOVE_LINK_DATA, "Remove link data anyway?"},
+    {MSG_NOT_ALLOWED_IN, "This isn't allowed in aARG"},
+    {MSG_ONE_PROJECT_PROCEED, "Only one project at a time can be loaded"},
+    {MSG_CONTINUE_ANYWAY, "Continue anyway?"},
+    {MSG_SAME_CARD_IN_WINDOW, "That window holds a copy of the same card"},
+    {MSG_NO_MEMORY_FOR_MAP, "Not enough memory to build map"},
+    {MSG_NOT_WITH_CROSSLINK, "Can't do that with a Crosslink"},
+    {MSG_VERIFYING_LINKS, "Verifying chain of links... "},
+    {MSG_INIT_CURSOR_AT_LINE_END, "Init card: Cursor must be at end of line"},
+    {MSG_FILE_NOT_FOUND, "File not found: ARG"},
+    {MSG_NOT_HYPERTEXT_FILE, "Not a hypertext file: ARG"},
+    {MSG_FILE_CORRUPTED, "File has been corrupted: ARG"},
+    {MSG_UPDATING_FILES, "Updating files... "},
+    {MSG_ONE_PROJECT_AT_A_TIME, "Only one project at a time can be loaded.  Add this to"},
+    {MSG_CANNOT_SPLIT_ABOVE_HOME, "Can't split above the Homecard"},
+    {MSG_LOADING_WITH_PROJECT, "Loading with project file: ARG"},
+    {MSG_BELONGS_TO_ANOTHER_PROJECT, "File appears to belong to another project"},
+    {MSG_PRINTER_ERROR, "Undetermined printer error.  Try again?"},
+    {MSG_PRINTER_TIMEOUT, "Timeout.  Try again?"},
+    {MSG_OUT_OF_PAPER, "Out of paper."},
+    {MSG_WITHOUT_DESIGNATED_HOME, "Do without a Designated Home?"},
+    {MSG_LIST_MISSING, "Project list missing.  Build now?"},
+    {MSG_INIT_NO_MORE_ROOM, "Init card: No more room"},
+    {MSG_SEARCH_ABORTED, "Search aborted"},
+    {MSG_NO_MORE_CARDS, "No more cards to search"},
+    {MSG_NOT_FOUND, "Not found"},
+    {MSG_SEARCH_ANYWAY, " search anyway?"},
+    {MSG_NO_FILE_WITH_EXTENSION, "Unable to find file with this extension: ARG"},
+    {MSG_NO_FILE_NAME_YET, "This file hasn't been named yet"},
+    {MSG_LINKWORD_AT_CURSOR, "There is already a linkword at the cursor"},
+    {MSG_PRINTING, "Printing... "},
+    {MSG_PRINTING_TO_DISK, "Printing to disk... "},
+    {MSG_DIRECTORY_FAILED, "Unable to ARG directory... "},
+    {MSG_BOOKMARK_SET, "Bookmark set"},
+    {MSG_FILE_NOT_FOUND_LONG, "File not found: "},
+    {MSG_CANNOT_OPEN_LONG, "Unable to open file: "},
+    {MSG_CANNOT_READ_LONG, "Unable to read file: "},
+    {MSG_SEEK_ERROR, "Seek error... Unable to read"},
+    {MSG_CANNOT_ORPHAN_TYPE, "This type cannot be orphaned"},
+    {MSG_ERASE_WARNING, "WARNING!  This command will ERASE your project!"},
+    {MSG_CANNOT_LIST, "Unable to list ARG"},
+    {MSG_PROJECT_DIRECTORY_EXISTS, "The project directory ARG already exists... "},
+    {MSG_ERASING, "Erasing... "},
+    {MSG_LINKED_NAMES_FIXED, "Filenames of linked cards can only be changed by Corvane"},
+    {MSG_NAME_TAKEN, "File with that name already exists... "},
+    {MSG_CANNOT_CHANGE_DRIVE, "Unable to change to that drive"},
+    {MSG_PROJECT_DIRECTORY_PROCEED, "The project directory ARG"},
+    {MSG_HOMECARD_NO_EXTENSION, "To avoid confusion with file extensions reserved for use"},
+    {MSG_RECORDING_ABORTED, "Recording aborted"},
+    {MSG_MARK_INTERSECTS_LINKWORD, "Mark must not intersect a linkword"},
+    {MSG_WOULD_DESTROY_DATA, "This would destroy data... "},
+    {MSG_CANNOT_EXECUTE, "Unable to find or execute: ARG"},
+    {MSG_INVALID_COMMAND, "Invalid command "},
+    {MSG_CANNOT_RUN_IN_EDITOR, "This command cannot be run in CV.EXE"},
+};
+
+TEST(MessageNames, EachNameShowsItsMessage) {
+  int named[MESSAGE_COUNT] = {};
+  std::set<std::string> lines;
+  for (const NamedMessage& n : MESSAGE_NAMES) {
+    ASSERT_GE(n.name, 0);
+    ASSERT_LT(n.name, MESSAGE_COUNT);
+    ++named[n.name];
+    EXPECT_TRUE(lines.insert(n.firstLine).second) << '"' << n.firstLine << "\" is not distinctive";
+    resetMessageLines();
+    nextMessageLine(n.name, "ARG");
+    EXPECT_STREQ(messageLine, n.firstLine) << "name of message " << int(n.name);
+  }
+  for (int m = 0; m < MESSAGE_COUNT; ++m) EXPECT_EQ(named[m], 1) << "names of message " << m;
+}
+
 TEST(MessagePosition, RunsThroughTheLinesAndStartsAgain) {
   resetMessageLines();
   for (int round = 0; round < 2; ++round) {
