@@ -7,6 +7,7 @@
 
 #include "editor/block_mark.h"
 #include "editor/card_window.h"
+#include "editor/message_table.h"
 #include "editor/messages.h"
 #include "editor/settings.h"
 #include "editor/statusbar.h"
@@ -35,7 +36,7 @@ void reportPath(int shortMessage, int longMessage, const char* path) {
   reportMessage(MESSAGE_WAIT, longPath ? longMessage : shortMessage, path);
 }
 
-void reportCorrupt(const char* path) { reportPath(56, -1, path); }
+void reportCorrupt(const char* path) { reportPath(MSG_FILE_CORRUPTED, -1, path); }
 
 // Splits the text into the window's lines: each line ends at a line feed
 // (a carriage return and line feed in the older format) or after 120
@@ -79,11 +80,11 @@ int readWholeFile(uint8_t* into, int maximumSize, int readLimit, int expectedTyp
   bool exists = false;
   int handle = dosOpenExisting(path, &exists);
   if (!exists) {
-    if (reportMissing) reportPath(54, 79, path);
+    if (reportMissing) reportPath(MSG_FILE_NOT_FOUND, MSG_FILE_NOT_FOUND_LONG, path);
     return 0;
   }
   if (handle < 0) {
-    reportPath(12, 80, path);
+    reportPath(MSG_CANNOT_OPEN, MSG_CANNOT_OPEN_LONG, path);
     return -1;
   }
   // The file is read straight into the buffer; only a file that fills it
@@ -99,27 +100,29 @@ int readWholeFile(uint8_t* into, int maximumSize, int readLimit, int expectedTyp
   dosClose(handle);
   if (got < 0) {
     if (readError == EISDIR) {
-      if (reportMissing) reportPath(54, 79, path);
+      if (reportMissing) reportPath(MSG_FILE_NOT_FOUND, MSG_FILE_NOT_FOUND_LONG, path);
       return 0;
     }
-    reportPath(13, 81, path);
+    reportPath(MSG_CANNOT_READ, MSG_CANNOT_READ_LONG, path);
     return -1;
   }
   if (got > limit) {
-    reportPath(16, -1, path);
+    reportPath(MSG_FILE_TOO_LONG, -1, path);
     return -1;
   }
   if (readLimit > 0 && readLimit < got) got = readLimit;
   if (bytesRead) *bytesRead = got;
   if (expectedType && (got < 3 || into[0] != FILE_MARK || into[2] != expectedType)) {
-    if (expectedType == FILE_TYPE_CARD) reportPath(55, -1, path);
+    if (expectedType == FILE_TYPE_CARD) reportPath(MSG_NOT_HYPERTEXT_FILE, -1, path);
     return -1;
   }
   return 1;
 }
 
 int writeFailureMessage(int writeResult) {
-  return writeResult == WRITE_OPEN_FAILED ? 12 : writeResult == WRITE_WRITE_FAILED ? 14 : 15;
+  return writeResult == WRITE_OPEN_FAILED    ? MSG_CANNOT_OPEN
+         : writeResult == WRITE_WRITE_FAILED ? MSG_CANNOT_WRITE
+                                             : MSG_CANNOT_CLOSE;
 }
 
 int readCard(int mode, const char* path, int window, CardHeader* header) {
@@ -130,8 +133,7 @@ int readCard(int mode, const char* path, int window, CardHeader* header) {
     loadBufferBytes = 0;
     int got = 0;
     int expected = mode == READ_ANY_FILE ? 0 : int(FILE_TYPE_CARD);
-    if (readWholeFile(loadBuffer, LOAD_BUFFER_SIZE, 0, expected, 1, &got, path) != 1)
-      return 0;
+    if (readWholeFile(loadBuffer, LOAD_BUFFER_SIZE, 0, expected, 1, &got, path) != 1) return 0;
     if (got == 0) return 0;
     if (got < LOAD_BUFFER_SIZE) loadBuffer[got] = 0;
     loadBufferBytes = got;
@@ -158,7 +160,7 @@ int readCard(int mode, const char* path, int window, CardHeader* header) {
     return 0;
   }
   if (!readText(headerLength, end, older, w)) {
-    reportPath(16, -1, path);
+    reportPath(MSG_FILE_TOO_LONG, -1, path);
     clearWindow(window, 0);
     return 0;
   }
@@ -202,7 +204,7 @@ std::string cardFilePath(int window) {
 int writeCard(int window) {
   CardWindow& w = windows[window];
   if (!w.fileName[0]) {
-    reportMessage(MESSAGE_WAIT, 73, "");
+    reportMessage(MESSAGE_WAIT, MSG_NO_FILE_NAME_YET, "");
     return 0;
   }
   std::string path = cardFilePath(window);
@@ -248,7 +250,7 @@ void saveAllCards() {
     const CardWindow& w = windows[i];
     if (!w.inUse || !w.modified) continue;
     if (!w.fileName[0]) {
-      reportMessage(MESSAGE_WAIT, 73, "");
+      reportMessage(MESSAGE_WAIT, MSG_NO_FILE_NAME_YET, "");
       if (i != currentWindow) switchWindow(i);
       break;
     }

@@ -5,6 +5,7 @@
 #include "editor/colours.h"
 #include "editor/help_topics.h"
 #include "editor/hooks.h"
+#include "editor/message_table.h"
 #include "editor/messages.h"
 #include "platform/screen.h"
 
@@ -26,11 +27,11 @@ int pickInto(char* buffer) {
 
 int fileNameRefusal(const char* name, int width) {
   if (width == 8) {
-    if (std::strchr(name, '\\')) return 17;
-    if (std::strchr(name, '.')) return 92;
+    if (std::strchr(name, '\\')) return MSG_NAME_IN_CURRENT_DIRECTORY;
+    if (std::strchr(name, '.')) return MSG_HOMECARD_NO_EXTENSION;
   }
   for (const char* c = name; *c; ++c)
-    if (*c == ' ' || *c == 127 || std::strchr("\"*+,/:;<=>?[]|", *c)) return 24;
+    if (*c == ' ' || *c == 127 || std::strchr("\"*+,/:;<=>?[]|", *c)) return MSG_NOT_LEGAL_FILENAME;
   return 0;
 }
 
@@ -40,8 +41,8 @@ int askFileName(int noPicker, int row, int column, int width, char* buffer, int 
   if (!noPicker) std::strcpy(buffer, "*.*");
   for (;;) {
     setCursor(row, column);
-    int answer = editTextField(row, column, width, 71, exitKey, colour(COLOUR_MENU_TEXT), buffer,
-                               buttonCount, buttons);
+    int answer = editTextField(row, column, width, TOPIC_FILE_NAME, exitKey,
+                               colour(COLOUR_MENU_TEXT), buffer, buttonCount, buttons);
     if (answer > 10) answer = -1;
     if (answer == 0) {
       hideCursor();
@@ -63,16 +64,16 @@ int askFileName(int noPicker, int row, int column, int width, char* buffer, int 
     bool refused = false;
     if (width == 8) {
       if (std::strchr(buffer, '\\')) {
-        refuseName(17);
+        refuseName(MSG_NAME_IN_CURRENT_DIRECTORY);
         refused = true;
       }
       if (std::strchr(buffer, '.')) {
-        refuseName(92);
+        refuseName(MSG_HOMECARD_NO_EXTENSION);
         refused = true;
       }
     }
-    if (!refused && fileNameRefusal(buffer, width) == 24) {
-      refuseName(24);
+    if (!refused && fileNameRefusal(buffer, width) == MSG_NOT_LEGAL_FILENAME) {
+      refuseName(MSG_NOT_LEGAL_FILENAME);
       refused = true;
     }
     if (refused) {

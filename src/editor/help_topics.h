@@ -3,6 +3,7 @@
 #pragma once
 
 enum HelpTopicNumber : int {
+  TOPIC_RETRACE = -1,  // not a topic: the help shown before, where it was left
   TOPIC_CONTENTS = 0,
   TOPIC_ABOUT = 4,
   TOPIC_VIEWER = 8,

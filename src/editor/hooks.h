@@ -23,8 +23,8 @@ struct EditorHooks {
   void (*writeProjectFile)() = nullptr;
   // Paragraph formatter: reformats the paragraph from a line (AutoReformat).
   void (*reformatParagraph)(int line) = nullptr;
-  // Menus: a run of the pull-down menus (0-8 a main menu, -1 the bar
-  // alone, -2 the menu used last); the keyname box of Alt-K.
+  // Menus: a run of the pull-down menus (a MenuNumber: a main menu, the
+  // bar alone or the menu used last); the keyname box of Alt-K.
   void (*runMenu)(int menu) = nullptr;
   void (*keynameBox)() = nullptr;
   // Moving between cards (a navigation code) and setting the bookmark.

@@ -7,6 +7,7 @@
 #include "editor/card_window.h"
 #include "editor/colours.h"
 #include "editor/hooks.h"
+#include "editor/message_table.h"
 #include "editor/messages.h"
 #include "editor/settings.h"
 #include "editor/statusbar.h"
@@ -78,12 +79,10 @@ bool blockGuard() {
 }
 
 // A message about the edit, in a box that waits; a running macro ends.
-void refuse(int message) {
-  reportMessage(MESSAGE_WAIT, message, "");
-}
+void refuse(int message) { reportMessage(MESSAGE_WAIT, message, ""); }
 
-void noMoreRoom() { refuse(4); }
-void cannotDeleteLinkword() { refuse(33); }
+void noMoreRoom() { refuse(MSG_NO_MORE_ROOM); }
+void cannotDeleteLinkword() { refuse(MSG_CANNOT_DELETE_LINKWORD); }
 
 // The first change of a card marks it changed; the bar's mark follows.
 void markChanged() {
@@ -476,7 +475,7 @@ void splitLine() {
   }
   if (blockGuard()) return;
   if (!openLineBelow(lineIndex)) {
-    reportMessage(MESSAGE_BRIEF, 4, "");
+    reportMessage(MESSAGE_BRIEF, MSG_NO_MORE_ROOM, "");
     return;
   }
   int indent = autoInsert ? autoIndentColumn() : w.leftMargin;

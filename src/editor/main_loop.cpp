@@ -8,6 +8,7 @@
 #include "editor/hooks.h"
 #include "editor/line_editing.h"
 #include "editor/message_table.h"
+#include "editor/menu_numbers.h"
 #include "editor/messages.h"
 #include "editor/navigation.h"
 #include "editor/settings.h"
@@ -154,16 +155,16 @@ struct KeyBinding {
 // Ctrl-Backspace, Ctrl-[ and Ctrl-] where only their plain forms arrive.
 const KeyBinding keyTable[] = {
     // Menus.
-    {KEY_ESC, ANY, [] { openMenu(-2); }},
-    {KEY_ALT_F, ANY, [] { openMenu(0); }},
-    {KEY_ALT_E, ANY, [] { openMenu(1); }},
-    {KEY_ALT_L, ANY, [] { openMenu(2); }},
-    {KEY_ALT_W, ANY, [] { openMenu(3); }},
-    {KEY_ALT_S, ANY, [] { openMenu(4); }},
-    {KEY_ALT_P, ANY, [] { openMenu(5); }},
-    {KEY_ALT_T, ANY, [] { openMenu(6); }},
-    {KEY_ALT_O, ANY, [] { openMenu(7); }},
-    {KEY_ALT_H, ANY, [] { openMenu(8); }},
+    {KEY_ESC, ANY, [] { openMenu(MENU_LAST_USED); }},
+    {KEY_ALT_F, ANY, [] { openMenu(MENU_FILE); }},
+    {KEY_ALT_E, ANY, [] { openMenu(MENU_EDIT); }},
+    {KEY_ALT_L, ANY, [] { openMenu(MENU_LINK); }},
+    {KEY_ALT_W, ANY, [] { openMenu(MENU_WINDOW); }},
+    {KEY_ALT_S, ANY, [] { openMenu(MENU_SEARCH); }},
+    {KEY_ALT_P, ANY, [] { openMenu(MENU_PROJECT); }},
+    {KEY_ALT_T, ANY, [] { openMenu(MENU_TOOLS); }},
+    {KEY_ALT_O, ANY, [] { openMenu(MENU_OPTIONS); }},
+    {KEY_ALT_H, ANY, [] { openMenu(MENU_HELP); }},
 
     // Editing.
     {KEY_ENTER, ANY, splitLine},
@@ -269,7 +270,7 @@ const KeyBinding keyTable[] = {
 
     // Help, saving.
     {KEY_F1, ANY, [] { showHelpTopic(editorHelpTopic()); }},
-    {KEY_ALT_F1, ANY, [] { showHelpTopic(-1); }},
+    {KEY_ALT_F1, ANY, [] { showHelpTopic(TOPIC_RETRACE); }},
     {KEY_F2, ANY, saveCard},
     {KEY_SHIFT_F2, ANY, saveAllCards},
 

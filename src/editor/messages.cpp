@@ -1,3 +1,4 @@
+#include "editor/help_topics.h"
 #include "editor/messages.h"
 
 #include <algorithm>
@@ -330,7 +331,7 @@ int editNumberField(int row, int col, int width, int maximum, int helpTopic, int
     } else if (k == KEY_F1) {
       showHelpTopic(helpTopic);
     } else if (k == KEY_ALT_F1) {
-      showHelpTopic(-1);
+      showHelpTopic(TOPIC_RETRACE);
     }
     show(entry);
   }
@@ -402,7 +403,7 @@ int editTextField(int row, int col, int width, int helpTopic, uint16_t exitKey,
       continue;
     }
     if (k == KEY_ALT_F1) {
-      showHelpTopic(-1);
+      showHelpTopic(TOPIC_RETRACE);
       continue;
     }
     if (k == KEY_INS || k == KEY_KP_0 || k == KEY_GREY_INS) {
@@ -410,7 +411,7 @@ int editTextField(int row, int col, int width, int helpTopic, uint16_t exitKey,
         std::memmove(buffer + pos + 1, buffer + pos, size_t(n - pos + 1));
         buffer[pos] = ' ';
       }
-    } else if (k == KEY_DEL || k == KEY_KP_DOT || k == KEY_GREY_DEL || k == 0x2207) {
+    } else if (k == KEY_DEL || k == KEY_KP_DOT || k == KEY_GREY_DEL || k == KEY_CTRL_G) {
       if (pos < n) std::memmove(buffer + pos, buffer + pos + 1, size_t(n - pos));
     } else if (k == KEY_BACKSPACE) {
       if (pos > 0) {
@@ -419,13 +420,13 @@ int editTextField(int row, int col, int width, int helpTopic, uint16_t exitKey,
       }
     } else if (k == KEY_CTRL_ENTER || k == KEY_GREY_CTRL_ENTER) {
       buffer[pos] = 0;
-    } else if (k == KEY_LEFT || k == 0x4B34 || k == KEY_GREY_LEFT || k == 0x1F13) {
+    } else if (k == KEY_LEFT || k == KEY_KP_4 || k == KEY_GREY_LEFT || k == KEY_CTRL_S) {
       if (pos > 0) --pos;
-    } else if (k == KEY_RIGHT || k == 0x4D36 || k == KEY_GREY_RIGHT || k == 0x2004) {
+    } else if (k == KEY_RIGHT || k == KEY_KP_6 || k == KEY_GREY_RIGHT || k == KEY_CTRL_D) {
       if (pos < n && pos < width - 1) ++pos;
-    } else if (k == KEY_HOME || k == 0x4737 || k == KEY_GREY_HOME || k == 0x240A) {
+    } else if (k == KEY_HOME || k == KEY_KP_7 || k == KEY_GREY_HOME || k == KEY_CTRL_J) {
       pos = 0;
-    } else if (k == KEY_END || k == 0x4F31 || k == KEY_GREY_END || k == 0x260C) {
+    } else if (k == KEY_END || k == KEY_KP_1 || k == KEY_GREY_END || k == KEY_CTRL_L) {
       pos = std::min(n, width - 1);
     } else if (typesCharacter(k)) {
       if (pos < width) {

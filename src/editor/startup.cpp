@@ -7,8 +7,10 @@
 #include "editor/card_file.h"
 #include "editor/card_window.h"
 #include "editor/colours.h"
+#include "editor/help_topics.h"
 #include "editor/hooks.h"
 #include "editor/main_loop.h"
+#include "editor/message_table.h"
 #include "editor/messages.h"
 #include "editor/settings.h"
 #include "editor/statusbar.h"
@@ -99,8 +101,7 @@ int corvaneMain(int argc, char** argv) {
 
   // 9. Command line: the project room opens the file and says what it
   // means for the project.
-  bool askForList =
-      argc > 1 && editorHooks.openStartupFile && editorHooks.openStartupFile(argv[1]);
+  bool askForList = argc > 1 && editorHooks.openStartupFile && editorHooks.openStartupFile(argv[1]);
 
   // 10. First screen.
   drawCard();
@@ -121,13 +122,13 @@ void exitProgram() {
   bool changed = false;
   for (const CardWindow& w : windows) changed = changed || w.modified;
   if (changed) {
-    int answer = askYesNo(18, "", 93);
+    int answer = askYesNo(MSG_SAVE_CHANGES, "", TOPIC_SAVE_CHANGES);
     if (answer == 0) return;
     if (answer == 1) {
       for (int i = 0; i < WINDOW_COUNT; ++i) {
         if (!windows[i].modified) continue;
         if (!windows[i].fileName[0]) {
-          showMessage(MESSAGE_WAIT, 73, "");
+          showMessage(MESSAGE_WAIT, MSG_NO_FILE_NAME_YET, "");
           previousWindow = currentWindow;
           currentWindow = i;
           drawCard();

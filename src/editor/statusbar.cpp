@@ -9,6 +9,7 @@
 #include "editor/card_file.h"
 #include "editor/card_window.h"
 #include "editor/colours.h"
+#include "editor/help_topics.h"
 #include "editor/hooks.h"
 #include "editor/messages.h"
 #include "editor/settings.h"
@@ -315,7 +316,7 @@ int markChooser() {
       break;
     }
     if (key == KEY_F1) {
-      showHelpTopic(205);
+      showHelpTopic(TOPIC_STATUSBAR);
       kitMouseVisible(1);
       continue;
     }

@@ -11,7 +11,9 @@
 #include "editor/card_file.h"
 #include "editor/card_window.h"
 #include "editor/colours.h"
+#include "editor/help_topics.h"
 #include "editor/hooks.h"
+#include "editor/message_table.h"
 #include "editor/messages.h"
 #include "editor/settings.h"
 #include "editor/statusbar.h"
@@ -28,10 +30,7 @@ namespace {
 
 constexpr int LINK_ROOM = MAX_LINE_BYTES - 4;  // a link adds four bytes
 
-
-void message(int m) {
-  reportMessage(MESSAGE_WAIT, m, "");
-}
+void message(int m) { reportMessage(MESSAGE_WAIT, m, ""); }
 
 // The cursor's line on screen, drawn again from its bytes.
 void redrawCursorLine() {
@@ -73,7 +72,7 @@ void offerJump(int child) {
   if (path.empty()) {
     char ext[4];
     cardExtension(child, ext);
-    reportMessage(MESSAGE_WAIT, 72, ext);
+    reportMessage(MESSAGE_WAIT, MSG_NO_FILE_WITH_EXTENSION, ext);
     return;
   }
   clearWindow(picked, 0);
@@ -162,18 +161,19 @@ int resizeBox(char* text, int* firstCol, int* lastCol, int* first, int* last, ui
       } else if (ch == 'S' && (key >> 8) != 0) {
         mode = SHRINKING;
         showMode();
-      } else if (key == KEY_LEFT || key == KEY_GREY_LEFT || key == 0x4B34 || key == 0x1F13) {
+      } else if (key == KEY_LEFT || key == KEY_GREY_LEFT || key == KEY_KP_4 || key == KEY_CTRL_S) {
         move(true);
-      } else if (key == KEY_RIGHT || key == KEY_GREY_RIGHT || key == 0x4D36 || key == 0x2004) {
+      } else if (key == KEY_RIGHT || key == KEY_GREY_RIGHT || key == KEY_KP_6 ||
+                 key == KEY_CTRL_D) {
         move(false);
       } else if (key == KEY_ENTER || key == KEY_GREY_ENTER) {
         answer = 1;
       } else if (key == KEY_ESC) {
         answer = -1;
       } else if (key == KEY_F1) {
-        showHelpTopic(38);
+        showHelpTopic(TOPIC_RESIZE_LINKWORD);
       } else if (key == KEY_ALT_F1) {
-        showHelpTopic(-1);
+        showHelpTopic(TOPIC_RETRACE);
       }
       continue;
     }
@@ -210,13 +210,13 @@ int createLink(uint8_t type) {
   uint8_t* line = w.lines[lineIndex];
   WorkWindow work(workWindow());
   if (cardLineLength(line) >= LINK_ROOM + 1) {
-    message(4);
+    message(MSG_NO_MORE_ROOM);
     work.release();
     return 0;
   }
   const int p = w.cursorIndex;
   if (p < 0 || p >= MAX_LINE_BYTES || line[p] <= ' ') {
-    message(40);
+    message(MSG_CURSOR_ON_CHARACTER);
     work.release();
     return 0;
   }
@@ -277,7 +277,8 @@ int createLink(uint8_t type) {
   rebuilt += char(LINK_END);
   rebuilt += char(ref[0]);
   rebuilt += char(ref[1]);
-  rebuilt.append(reinterpret_cast<const char*>(line + last + 1), size_t(cardLineLength(line) - last - 1));
+  rebuilt.append(reinterpret_cast<const char*>(line + last + 1),
+                 size_t(cardLineLength(line) - last - 1));
   std::memset(line, 0, LINE_SIZE);
   std::memcpy(line, rebuilt.data(),
               rebuilt.size() < MAX_LINE_BYTES ? rebuilt.size() : MAX_LINE_BYTES);
@@ -331,7 +332,8 @@ void resizeLinkword() {
   // The line without the link's codes while the box runs.
   std::string plain(reinterpret_cast<const char*>(line), size_t(start));
   plain.append(reinterpret_cast<const char*>(line + start + 1), size_t(end - start - 1));
-  plain.append(reinterpret_cast<const char*>(line + end + 3), size_t(cardLineLength(line) - end - 3));
+  plain.append(reinterpret_cast<const char*>(line + end + 3),
+               size_t(cardLineLength(line) - end - 3));
   std::memset(line, 0, LINE_SIZE);
   std::memcpy(line, plain.data(), plain.size());
   int first = start, last = end - 2;
@@ -349,7 +351,8 @@ void resizeLinkword() {
   rebuilt += char(code);
   rebuilt.append(reinterpret_cast<const char*>(line + first), size_t(last - first + 1));
   rebuilt.append(reinterpret_cast<const char*>(tail), 3);
-  rebuilt.append(reinterpret_cast<const char*>(line + last + 1), size_t(cardLineLength(line) - last - 1));
+  rebuilt.append(reinterpret_cast<const char*>(line + last + 1),
+                 size_t(cardLineLength(line) - last - 1));
   std::memset(line, 0, LINE_SIZE);
   std::memcpy(line, rebuilt.data(),
               rebuilt.size() < MAX_LINE_BYTES ? rebuilt.size() : MAX_LINE_BYTES);
@@ -446,14 +449,14 @@ int selectLinkType() {
       answer = LINK_NOTE;
     else if (ch == 'M') {
       if (current().hasMore) {
-        message(29);
+        message(MSG_MORE_LINK_EXISTS);
       } else {
         answer = MORE_LINK;
       }
     } else if (ch == 'C' || key == KEY_ESC)
       answer = 0;
     else if (ch == 'H' || key == KEY_F1)
-      showHelpTopic(113);
+      showHelpTopic(TOPIC_SELECT_LINK_TYPE);
   }
   box.close();
   return answer;
@@ -487,9 +490,9 @@ int chooseLinkTarget(int purpose) {
         beep();
     } else if (ch == 'L') {
       if (!w.linkAtCursor)
-        message(37);
+        message(MSG_CURSOR_ON_LINKWORD);
       else if (purpose == 1 && w.linkAtCursor == LINK_CROSS)
-        message(51);
+        message(MSG_NOT_WITH_CROSSLINK);
       else
         answer = 1;
     } else if (ch == 'I' && purpose == 3) {
@@ -500,7 +503,7 @@ int chooseLinkTarget(int purpose) {
     } else if (ch == 'C' || key == KEY_ESC) {
       answer = -1;
     } else if (ch == 'H' || key == KEY_F1) {
-      showHelpTopic(purpose == 1 ? 39 : 121);
+      showHelpTopic(purpose == 1 ? TOPIC_CHOOSE_LINK_TO_CHANGE : TOPIC_CHOOSE_LINK_TO_UNLINK);
     }
   }
   box.close();
@@ -531,15 +534,15 @@ int chooseLinkword(uint8_t type, int* first, int* last, char* text) {
       updateStatusbar(STATUS_ALL);
       return 0;
     }
-    if (key == KEY_F1) showHelpTopic(112);
-    if (key == KEY_GREY_UP || key == KEY_UP || key == 0x1205) cursorUp();
-    if (key == KEY_GREY_DOWN || key == KEY_DOWN || key == 0x2D18) cursorDown();
-    if (key == KEY_GREY_LEFT || key == KEY_LEFT || key == 0x1F13) cursorLeft();
-    if (key == KEY_GREY_RIGHT || key == KEY_RIGHT || key == 0x2004) cursorRight();
-    if (key == KEY_GREY_HOME || key == KEY_HOME || key == 0x240A) cursorHome();
-    if (key == KEY_GREY_END || key == KEY_END || key == 0x260C) cursorEnd();
-    if (key == 0x1312 || key == 0x8DE0) cursorTop();
-    if (key == 0x2E03 || key == 0x91E0) cursorBottom();
+    if (key == KEY_F1) showHelpTopic(TOPIC_PLACE_LINK);
+    if (key == KEY_GREY_UP || key == KEY_UP || key == KEY_CTRL_E) cursorUp();
+    if (key == KEY_GREY_DOWN || key == KEY_DOWN || key == KEY_CTRL_X) cursorDown();
+    if (key == KEY_GREY_LEFT || key == KEY_LEFT || key == KEY_CTRL_S) cursorLeft();
+    if (key == KEY_GREY_RIGHT || key == KEY_RIGHT || key == KEY_CTRL_D) cursorRight();
+    if (key == KEY_GREY_HOME || key == KEY_HOME || key == KEY_CTRL_J) cursorHome();
+    if (key == KEY_GREY_END || key == KEY_END || key == KEY_CTRL_L) cursorEnd();
+    if (key == KEY_CTRL_R || key == KEY_GREY_CTRL_UP) cursorTop();
+    if (key == KEY_CTRL_C || key == KEY_GREY_CTRL_DOWN) cursorBottom();
     if (!enter) continue;
     const uint8_t* line = w.lines[cursorLine(currentWindow)];
     int p = w.cursorIndex;
@@ -548,12 +551,12 @@ int chooseLinkword(uint8_t type, int* first, int* last, char* text) {
       continue;
     }
     if (p < 0 || p >= MAX_LINE_BYTES || line[p] <= ' ') {
-      showMessage(MESSAGE_BRIEF, 1, "");
+      showMessage(MESSAGE_BRIEF, MSG_NOTHING_TO_DO, "");
       prompt();
       continue;
     }
     if (cardLineLength(line) >= LINK_ROOM + 1) {
-      message(4);
+      message(MSG_NO_MORE_ROOM);
       prompt();
       continue;
     }
@@ -584,7 +587,7 @@ void changeLinkType() {
   int newType = selectLinkType();
   if (newType == 0) return;
   if (newType == oldType) {
-    showMessage(MESSAGE_WAIT, 1, "");
+    showMessage(MESSAGE_WAIT, MSG_NOTHING_TO_DO, "");
     return;
   }
   int16_t row = w.cursorRow, col = w.cursorCol;
@@ -611,7 +614,7 @@ void changeLinkType() {
     if (path.empty()) {
       char ext[4];
       cardExtension(child, ext);
-      showMessage(MESSAGE_WAIT, 72, ext);
+      showMessage(MESSAGE_WAIT, MSG_NO_FILE_WITH_EXTENSION, ext);
       work->release();
       return;
     }
@@ -660,7 +663,8 @@ void changeLinkType() {
     std::memcpy(kept, line, LINE_SIZE);
     std::string rebuilt(reinterpret_cast<const char*>(line), size_t(start));
     rebuilt.append(reinterpret_cast<const char*>(line + start + 1), size_t(end - start - 1));
-    rebuilt.append(reinterpret_cast<const char*>(line + end + 3), size_t(cardLineLength(line) - end - 3));
+    rebuilt.append(reinterpret_cast<const char*>(line + end + 3),
+                   size_t(cardLineLength(line) - end - 3));
     std::memset(line, 0, LINE_SIZE);
     std::memcpy(line, rebuilt.data(), rebuilt.size());
     w.hasMore = 1;
@@ -684,7 +688,8 @@ void changeLinkType() {
   bool saved = writeCard(currentWindow) && writeCard(holder);
   if (saved && oldName != c.fileName) {
     std::string oldPath = cardPath(child, oldName.c_str());
-    if (!dosDeleteFile(oldPath.c_str())) showMessage(MESSAGE_WAIT, 19, oldPath.c_str());
+    if (!dosDeleteFile(oldPath.c_str()))
+      showMessage(MESSAGE_WAIT, MSG_CANNOT_DELETE, oldPath.c_str());
   }
   (void)kept;
   if (work) work->release();

@@ -9,7 +9,9 @@
 #include "editor/card_file.h"
 #include "editor/card_window.h"
 #include "editor/colours.h"
+#include "editor/help_topics.h"
 #include "editor/hooks.h"
+#include "editor/message_table.h"
 #include "editor/messages.h"
 #include "editor/settings.h"
 #include "editor/statusbar.h"
@@ -26,7 +28,6 @@ struct History {
   int count;
 };
 History histories[WINDOW_COUNT];
-
 
 // The card a link at the cursor leads to: walks right from the cursor to
 // the link's end and decodes its reference; -2 when there is no end.
@@ -46,7 +47,7 @@ bool loadCard(int number) {
   if (path.empty()) {
     char ext[4];
     cardExtension(number, ext);
-    reportMessage(MESSAGE_WAIT, 72, ext);
+    reportMessage(MESSAGE_WAIT, MSG_NO_FILE_WITH_EXTENSION, ext);
     return false;
   }
   return loadCard(READ_CARD, path.c_str(), currentWindow) == 1;
@@ -85,7 +86,7 @@ bool leaveCard() {
   CardWindow& w = current();
   if (!w.modified) return true;
   if (!autoSave) {
-    int answer = askYesNo(18, "", 93);
+    int answer = askYesNo(MSG_SAVE_CHANGES, "", TOPIC_SAVE_CHANGES);
     if (answer == 0) return false;
     if (answer == -1) return true;
   }
@@ -143,7 +144,7 @@ void goToCard(int code) {
     case GO_LINK:
       target = linkTarget();
       if (target < 0 && target != HOMECARD) {
-        reportMessage(MESSAGE_WAIT, 56, w.fileName);
+        reportMessage(MESSAGE_WAIT, MSG_FILE_CORRUPTED, w.fileName);
         return;
       }
       break;
@@ -159,7 +160,7 @@ void goToCard(int code) {
   if (code != GO_BACK) historyPush();
   clearWindow(currentWindow, 0);
   if (!loadCard(target)) {
-    reportMessage(MESSAGE_WAIT, 26, "");
+    reportMessage(MESSAGE_WAIT, MSG_LINKED_FILE_LOST, "");
     clearWindow(currentWindow, 0);
     backupWindow(currentWindow, BACKUP_RESTORE);
     w.cursorRow = savedRow;
@@ -181,7 +182,7 @@ void goToCard(int code) {
         o.kind == KIND_PLAIN)
       continue;
     char number[2] = {char('1' + i), 0};
-    reportMessage(MESSAGE_WAIT, 3, number);
+    reportMessage(MESSAGE_WAIT, MSG_COPY_UNSAVED, number);
   }
   updateStatusbar(STATUS_ALL);
   placeCursor();
@@ -190,7 +191,7 @@ void goToCard(int code) {
 void setBookmark() {
   CardWindow& w = current();
   if (w.kind != KIND_PLAIN && w.kind != KIND_HOME) w.bookmark = w.cardNumber;
-  showMessage(MESSAGE_BRIEF, 78, "");
+  showMessage(MESSAGE_BRIEF, MSG_BOOKMARK_SET, "");
 }
 
 int jumpPrompt(int defaultWindow, int variant, const char* name) {
@@ -221,9 +222,9 @@ int jumpPrompt(int defaultWindow, int variant, const char* name) {
       else if (key == KEY_ESC)
         answer = -1;
       else if (key == KEY_F1)
-        showHelpTopic(variant == 0 ? 109 : 119);
+        showHelpTopic(variant == 0 ? TOPIC_JUMP_TO_CHILD : TOPIC_FOUND_IN);
       else if (key == KEY_ALT_F1)
-        showHelpTopic(-1);
+        showHelpTopic(TOPIC_RETRACE);
       continue;
     }
     int x = 0, y = 0, b = 0;

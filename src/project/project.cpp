@@ -1,4 +1,3 @@
-#include "editor/help_topics.h"
 #include "project/project.h"
 
 #include <algorithm>
@@ -8,6 +7,8 @@
 
 #include "editor/card_file.h"
 #include "editor/card_window.h"
+#include "editor/help_topics.h"
+#include "editor/message_table.h"
 #include "editor/messages.h"
 #include "editor/settings.h"
 #include "editor/statusbar.h"
@@ -316,7 +317,7 @@ int readProjectList(const char* homecard) {
 
 void writeProjectFile() {
   if (!projectLoaded || !windows[currentWindow].fileName[0]) return;
-  if (!autoSave && askYesNo(43, "", TOPIC_PROJECT_CONFIGURATION) != 1) return;
+  if (!autoSave && askYesNo(MSG_SAVE_CONFIGURATION, "", TOPIC_PROJECT_CONFIGURATION) != 1) return;
   saveProjectFile();
 }
 
@@ -349,13 +350,13 @@ int prepareNewCard() {
   }
   if (lastCardNumber == -1 && !scanDirectoryTree()) return 0;
   if (lastCardNumber >= MAX_CARD_NUMBER) {
-    reportMessage(MESSAGE_WAIT, 38, "");
+    reportMessage(MESSAGE_WAIT, MSG_PROJECT_FULL, "");
     return 0;
   }
   if (lastCardNumber % 100 == 99 || lastCardNumber == -1) {
     std::string dir = cardDirectory(lastCardNumber + 1);
     if (!dosDirectoryExists(dir.c_str()) && !dosMakeDirectory(dir.c_str())) {
-      reportMessage(MESSAGE_WAIT, 39, "");
+      reportMessage(MESSAGE_WAIT, MSG_CANNOT_CREATE_DIRECTORY, "");
       return 0;
     }
   }
@@ -367,7 +368,7 @@ int reparentCard(int rename, int number, int newParent, int window) {
   if (path.empty()) {
     char ext[4];
     cardExtension(number, ext);
-    reportMessage(MESSAGE_WAIT, 72, ext);
+    reportMessage(MESSAGE_WAIT, MSG_NO_FILE_WITH_EXTENSION, ext);
     return 0;
   }
   clearWindow(window, 0);

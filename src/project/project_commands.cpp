@@ -1,4 +1,3 @@
-#include "editor/help_topics.h"
 #include "project/project_commands.h"
 
 #include <cstring>
@@ -10,6 +9,8 @@
 #include "editor/card_window.h"
 #include "editor/colours.h"
 #include "editor/file_name_field.h"
+#include "editor/help_topics.h"
+#include "editor/message_table.h"
 #include "editor/messages.h"
 #include "editor/settings.h"
 #include "editor/startup.h"
@@ -23,16 +24,13 @@
 
 namespace {
 
-
 // A name of at most `keep` characters into a field of `size` bytes.
 void setName(char* field, size_t size, const char* name, size_t keep) {
   std::memset(field, 0, size);
   std::memcpy(field, name, strnlen(name, keep < size - 1 ? keep : size - 1));
 }
 
-void message(int m, const char* argument) {
-  reportMessage(MESSAGE_WAIT, m, argument);
-}
+void message(int m, const char* argument) { reportMessage(MESSAGE_WAIT, m, argument); }
 
 // NAME: a file name up to its first ".", at most 8 characters.
 std::string baseName(const char* name) {
@@ -122,18 +120,18 @@ bool emptyFile(const char* name) {
 }  // namespace
 
 void askToBuildList() {
-  if (listValid || askYesNo(66, "", 103) != 1) return;
+  if (listValid || askYesNo(MSG_LIST_MISSING, "", TOPIC_LIST_MISSING) != 1) return;
   rebuildProjectList();
 }
 
 int openStartupFile(const char* arg) {
   // "/" is as much a directory separator to the host as "\" is to DOS.
   if (std::strchr(arg, '\\') || std::strchr(arg, '/')) {
-    showMessage(MESSAGE_WAIT, 17, "");
+    showMessage(MESSAGE_WAIT, MSG_NAME_IN_CURRENT_DIRECTORY, "");
     return 0;
   }
   if (std::strchr(arg, '.')) {
-    showMessage(MESSAGE_WAIT, 92, "");
+    showMessage(MESSAGE_WAIT, MSG_HOMECARD_NO_EXTENSION, "");
     return 0;
   }
   char name[FILE_NAME_SIZE] = {};
@@ -178,22 +176,22 @@ int makeHomecard() {
     // save; the card's own file becomes the Homecard.
     if (std::strcmp(name, w.fileName) != 0 && dosExists(name)) {
       name[0] = 0;
-      if (askYesNo(89, "", TOPIC_SAVE_AS_NAME_TAKEN) == 1) continue;
+      if (askYesNo(MSG_NAME_TAKEN, "", TOPIC_SAVE_AS_NAME_TAKEN) == 1) continue;
       return 0;
     }
     std::string dir = directoryFor(name);
     if (dosExists(dir.c_str())) {
-      message(86, dir.c_str());
+      message(MSG_PROJECT_DIRECTORY_EXISTS, dir.c_str());
       name[0] = 0;
       continue;
     }
     if (!dosMakeDirectory(dir.c_str())) {
-      message(77, "create the project");
+      message(MSG_DIRECTORY_FAILED, "create the project");
       return 0;
     }
     std::string d1 = dir + "\\D1";
     if (!dosMakeDirectory(d1.c_str())) {
-      message(77, "create a file");
+      message(MSG_DIRECTORY_FAILED, "create a file");
       dosRemoveDirectory(dir.c_str());
       return 0;
     }
@@ -208,11 +206,11 @@ int makeHomecard() {
 }
 
 void newProject() {
-  if (askYesNoText("Clear all windows and start over?", 83) != 1) return;
+  if (askYesNoText("Clear all windows and start over?", TOPIC_NEW_PROJECT) != 1) return;
   bool changed = false;
   for (const CardWindow& w : windows) changed = changed || w.modified;
   if (changed) {
-    int answer = askYesNo(18, "", 93);
+    int answer = askYesNo(MSG_SAVE_CHANGES, "", TOPIC_SAVE_CHANGES);
     if (answer == 0) return;
     if (answer == 1 && !saveChangedWindows(false)) return;
   }
@@ -227,21 +225,21 @@ int askOpenFileName(char* buffer) {
 
 void openFile(const char* name, bool abandonCurrent) {
   if (!dosFileExists(name)) {
-    message(54, name);
+    message(MSG_FILE_NOT_FOUND, name);
     return;
   }
   std::string prj = baseName(name) + ".PRJ";
   bool projectMode = false, homecardMode = false;
   if (dosFileExists(prj.c_str())) {
-    if (askYesNo(60, prj.c_str(), TOPIC_OPEN_FILE_PROBLEM) != 1) return;
+    if (askYesNo(MSG_LOADING_WITH_PROJECT, prj.c_str(), TOPIC_OPEN_FILE_PROBLEM) != 1) return;
     projectMode = true;
   } else {
     if (!loadCard(READ_INTO_BUFFER, name, currentWindow)) return;
     if (bufferHoldsHomecard() && projectLoaded) {
-      if (askYesNo(47, "", TOPIC_OPEN_FILE_PROBLEM) != 1) return;
+      if (askYesNo(MSG_ONE_PROJECT_PROCEED, "", TOPIC_OPEN_FILE_PROBLEM) != 1) return;
       homecardMode = true;
     } else if (projectLoaded) {
-      message(61, "");
+      message(MSG_BELONGS_TO_ANOTHER_PROJECT, "");
       return;
     } else {
       // The current window takes the card: only now are its changes given up.
@@ -280,11 +278,11 @@ int saveAsPlain() {
       return 0;
     }
     if (dosExists(name)) {
-      if (askYesNo(89, "", TOPIC_SAVE_AS_NAME_TAKEN) == 1) continue;
+      if (askYesNo(MSG_NAME_TAKEN, "", TOPIC_SAVE_AS_NAME_TAKEN) == 1) continue;
       return 0;
     }
     if (w.fileName[0] && dosFileExists(w.fileName) && !dosRename(w.fileName, name)) {
-      message(20, name);
+      message(MSG_CANNOT_RENAME, name);
       return 0;
     }
     setName(w.fileName, sizeof w.fileName, name, 8);
@@ -294,19 +292,21 @@ int saveAsPlain() {
 
 int saveAsHomecard() {
   CardWindow& w = current();
-  if (askYesNo(91, "will also be renamed.", TOPIC_SAVE_AS_DIRECTORY_TAKEN) != 1) return 0;
+  if (askYesNo(MSG_PROJECT_DIRECTORY_PROCEED, "will also be renamed.",
+               TOPIC_SAVE_AS_DIRECTORY_TAKEN) != 1)
+    return 0;
   char name[FILE_NAME_SIZE] = {};
   std::string dir;
   for (;;) {
     name[0] = 0;
     if (!askFileName(1, 9, 3, 8, name, 0, nullptr)) return 0;
     if (dosExists(name)) {
-      if (askYesNo(89, "", TOPIC_SAVE_AS_NAME_TAKEN) == 1) continue;
+      if (askYesNo(MSG_NAME_TAKEN, "", TOPIC_SAVE_AS_NAME_TAKEN) == 1) continue;
       return 0;
     }
     dir = directoryFor(name);
     if (dosExists(dir.c_str())) {
-      message(86, dir.c_str());
+      message(MSG_PROJECT_DIRECTORY_EXISTS, dir.c_str());
       continue;
     }
     break;
@@ -318,7 +318,7 @@ int saveAsHomecard() {
     return 0;
   }
   if (!dosRename(oldName.c_str(), name)) {
-    message(20, name);
+    message(MSG_CANNOT_RENAME, name);
     dosRename(dir.c_str(), oldDir.c_str());
     return 0;
   }
@@ -330,8 +330,8 @@ int saveAsHomecard() {
   if (dosFileExists(oldList.c_str())) {
     listRenamed = dosRename(oldList.c_str(), newList.c_str());
     if (!listRenamed) {
-      message(20, oldList.c_str());
-      message(21, newList.c_str());
+      message(MSG_CANNOT_RENAME, oldList.c_str());
+      message(MSG_ATTEMPTED_RENAME, newList.c_str());
     }
   }
   // Other windows showing project cards keep working: their paths follow
@@ -348,7 +348,8 @@ int saveAsHomecard() {
     return 0;
   }
   std::string oldPrj = baseName(oldName.c_str()) + ".PRJ";
-  if (dosFileExists(oldPrj.c_str()) && !dosDeleteFile(oldPrj.c_str())) message(19, oldPrj.c_str());
+  if (dosFileExists(oldPrj.c_str()) && !dosDeleteFile(oldPrj.c_str()))
+    message(MSG_CANNOT_DELETE, oldPrj.c_str());
   // The new project file is written now rather than at exit, where it
   // could be declined and leave the renamed project without one.
   saveProjectFile();
@@ -358,7 +359,7 @@ int saveAsHomecard() {
 void rereadCard() {
   CardWindow& w = windows[currentWindow];
   if (w.kind == KIND_PLAIN && !w.fileName[0]) {
-    showMessage(MESSAGE_BRIEF, 0, "");
+    showMessage(MESSAGE_BRIEF, MSG_TEXT, "");
     return;
   }
   std::string path = cardFilePath(currentWindow);
@@ -379,4 +380,3 @@ void rereadCard() {
   setCursor(w.cursorRow, w.cursorCol);
   updateStatusbar(STATUS_ALL);
 }
-

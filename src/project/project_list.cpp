@@ -7,6 +7,7 @@
 #include "editor/card_file.h"
 #include "editor/card_window.h"
 #include "editor/colours.h"
+#include "editor/message_table.h"
 #include "editor/messages.h"
 #include "editor/settings.h"
 #include "editor/statusbar.h"
@@ -400,7 +401,7 @@ int loadCardNumber(int number, int window, std::string* path) {
   if (path->empty()) {
     char ext[4] = "";
     if (validCard(number)) cardExtension(number, ext);
-    reportMessage(MESSAGE_WAIT, 72, ext);
+    reportMessage(MESSAGE_WAIT, MSG_NO_FILE_WITH_EXTENSION, ext);
     return 0;
   }
   clearWindow(window, 0);
@@ -493,7 +494,7 @@ struct WalkCard {
   int number = NO_CARD;
   int parent = NO_CARD;
   std::vector<WalkLink> links;
-  size_t next = 0;              // the first link not yet taken
+  size_t next = 0;               // the first link not yet taken
   Resume resume = RESUME_START;  // just after the last link followed
   bool hasInit = false, hasMore = false, moreFollowed = false;
   int initCard = NO_CARD, moreCard = NO_CARD;
@@ -593,7 +594,7 @@ bool renumberedLineCards(const MapBuild& map, std::string* mpl) {
   size_t size = 0;
   for (const auto& cards : map.lineCards) size += 2 + 2 * cards.size();
   if (size >= size_t(MAX_LINE_CARDS_FILE)) {
-    reportFile(16, mapFileName("MPL"));
+    reportFile(MSG_FILE_TOO_LONG, mapFileName("MPL"));
     return false;
   }
   for (const auto& cards : map.lineCards) {
@@ -614,7 +615,7 @@ void finishMap(const MapBuild& map, int mode) {
   std::string mpc;
   if (numbered) {
     if (map.records.size() > size_t(MAX_RECORD_FILE)) {
-      reportFile(16, mapFileName("MAP"));
+      reportFile(MSG_FILE_TOO_LONG, mapFileName("MAP"));
     } else if (map.recordCount <= 1) {
       showText(MESSAGE_WAIT, "No point making a 1-line map");
       stopMacroAfterMessage();

@@ -6,6 +6,7 @@
 
 #include "editor/card_file.h"
 #include "editor/colours.h"
+#include "editor/message_table.h"
 #include "editor/messages.h"
 #include "editor/settings.h"
 #include "editor/statusbar.h"
@@ -263,8 +264,8 @@ void readConfiguration() {
   // A file found but not usable is still the one that saving replaces.
   configurationPath = path == CONFIGURATION_FILE_NAME ? "" : path;
   int got = 0;
-  if (readWholeFile(loadBuffer, CONFIGURATION_MAX_SIZE, 0, FILE_TYPE_CONFIGURATION, 0,
-                    &got, path.c_str()) == 1 &&
+  if (readWholeFile(loadBuffer, CONFIGURATION_MAX_SIZE, 0, FILE_TYPE_CONFIGURATION, 0, &got,
+                    path.c_str()) == 1 &&
       decodeConfiguration(loadBuffer, got))
     return;
   setConfigurationDefaults(adapterType == ADAPTER_CGA);
@@ -280,7 +281,7 @@ int writeConfiguration() {
   int message = writeFailureMessage(result);
   // A long path (the user's directory) gets a line of its own where the
   // message has that form, as file reading does.
-  if (message == 12 && std::strlen(path) >= 20) message = 80;
+  if (message == MSG_CANNOT_OPEN && std::strlen(path) >= 20) message = MSG_CANNOT_OPEN_LONG;
   reportMessage(MESSAGE_WAIT, message, path);
   return 0;
 }

@@ -7,13 +7,13 @@
 
 #include "editor/card_file.h"
 #include "editor/colours.h"
-
+#include "editor/message_table.h"
 #include "editor/messages.h"
 #include "editor/settings.h"
 #include "platform/dos_fs.h"
 #include "platform/graphics_kit.h"
-#include "platform/input_event.h"
 #include "platform/input.h"
+#include "platform/input_event.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "project/text_coding.h"
@@ -78,12 +78,12 @@ int parseHelpIndex(const uint8_t* header, int n, std::vector<uint32_t>* offsets,
 int openHelpFile() {
   std::string path = findDataFile(HELP_FILE_NAME);
   if (path.empty()) {
-    showMessage(MESSAGE_WAIT, 54, HELP_FILE_NAME);
+    showMessage(MESSAGE_WAIT, MSG_FILE_NOT_FOUND, HELP_FILE_NAME);
     return 0;
   }
   int handle = dosOpenHostRead(path);
   if (handle < 0) {
-    showMessage(MESSAGE_WAIT, 12, HELP_FILE_NAME);
+    showMessage(MESSAGE_WAIT, MSG_CANNOT_OPEN, HELP_FILE_NAME);
     return 0;
   }
   long length = dosFileLength(handle);
@@ -91,12 +91,12 @@ int openHelpFile() {
   int got = dosRead(handle, header, HELP_HEADER_BYTES);
   if (got < 0) {
     dosClose(handle);
-    showMessage(MESSAGE_WAIT, 13, HELP_FILE_NAME);
+    showMessage(MESSAGE_WAIT, MSG_CANNOT_READ, HELP_FILE_NAME);
     return 0;
   }
   if (!parseHelpIndex(header, got, &help.offsets, &help.lineCounts)) {
     dosClose(handle);
-    showMessage(MESSAGE_WAIT, 56, HELP_FILE_NAME);
+    showMessage(MESSAGE_WAIT, MSG_FILE_CORRUPTED, HELP_FILE_NAME);
     return 0;
   }
   help.fileLength = length;
@@ -147,7 +147,7 @@ constexpr int HELP_LABEL_COL = 54, EXIT_LABEL_COL = 60, BACK_LABEL_COL = 66;
 uint8_t helpPage[EXPAND_AREA_SIZE];
 
 struct Viewer {
-  int topic = 0;
+  int topic = TOPIC_CONTENTS;
   int lineCount = 0;
   std::vector<HelpReference> references;
   int selected = -1;
@@ -216,29 +216,29 @@ void helpFault(int message) { showMessage(MESSAGE_WAIT, message, HELP_FILE_NAME)
 // the message that ends the viewer.
 int loadTopic(int topic, Viewer& v) {
   if (topic < 0 || topic >= helpTopicCount()) {
-    showMessage(MESSAGE_WAIT, 0, "Help call out of range");
+    showMessage(MESSAGE_WAIT, MSG_TEXT, "Help call out of range");
     return 0;
   }
   long offset = long(help.offsets[size_t(topic)]);
   long end = topic + 1 < helpTopicCount() ? long(help.offsets[size_t(topic) + 1]) : help.fileLength;
   long size = std::min<long>(end - offset, HELP_RECORD_LIMIT);
   if (size < 5 || offset >= help.fileLength) {
-    helpFault(56);
+    helpFault(MSG_FILE_CORRUPTED);
     return 0;
   }
   if (!dosSeek(helpHandle, offset)) {
-    helpFault(82);
+    helpFault(MSG_SEEK_ERROR);
     return 0;
   }
   int got = dosRead(helpHandle, loadBuffer, int(size));
   if (got < 0) {
-    helpFault(13);
+    helpFault(MSG_CANNOT_READ);
     return 0;
   }
   HelpTopicRecord record;
   int lines = help.lineCounts[size_t(topic)];
   if (!parseHelpTopic(loadBuffer, got, lines, &record)) {
-    helpFault(56);
+    helpFault(MSG_FILE_CORRUPTED);
     return 0;
   }
   std::memset(helpPage, 0, sizeof helpPage);
@@ -358,7 +358,9 @@ Leave goBack(Viewer& v) {
   return STAY;
 }
 
-Leave goHome(Viewer& v) { return goTo(v, v.topic == TOPIC_CONTENTS ? TOPIC_VIEWER : TOPIC_CONTENTS); }
+Leave goHome(Viewer& v) {
+  return goTo(v, v.topic == TOPIC_CONTENTS ? TOPIC_VIEWER : TOPIC_CONTENTS);
+}
 
 Leave onKey(Viewer& v, uint16_t key) {
   uint16_t k = plainKey(key);
@@ -372,7 +374,7 @@ Leave onKey(Viewer& v, uint16_t key) {
   if (ch == 'B' || ch == 'b' || k == KEY_ALT_F1) return goBack(v);
   switch (k) {
     case KEY_GREY_MINUS:
-      if (v.topic == 0) {
+      if (v.topic == TOPIC_CONTENTS) {
         beep();
         return STAY;
       }

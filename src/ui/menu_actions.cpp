@@ -12,7 +12,9 @@
 #include "editor/card_file.h"
 #include "editor/card_window.h"
 #include "editor/colours.h"
+#include "editor/help_topics.h"
 #include "editor/hooks.h"
+#include "editor/message_table.h"
 #include "editor/messages.h"
 #include "editor/settings.h"
 #include "editor/startup.h"
@@ -24,13 +26,13 @@
 #include "project/project.h"
 #include "project/project_commands.h"
 #include "project/project_list.h"
+#include "tools/fileview_settings.h"
+#include "tools/print_settings.h"
+#include "tools/search_settings.h"
 #include "ui/configuration.h"
 #include "ui/menu_tables.h"
 #include "ui/menu_values.h"
 #include "ui/menus.h"
-#include "tools/print_settings.h"
-#include "tools/search_settings.h"
-#include "tools/fileview_settings.h"
 
 namespace {
 
@@ -38,7 +40,6 @@ constexpr uint8_t CHECK_MARK = 'X';
 constexpr uint8_t RADIO_MARK = 7;
 constexpr uint8_t EMPTY_FIELD = 250;  // a middle dot marks an empty text field
 const char versionText[] = "This is Version " CORVANE_VERSION " of Corvane Author.";
-
 
 uint16_t menuText() { return colour(COLOUR_MENU_TEXT); }
 
@@ -99,7 +100,7 @@ int refuse(int message, const char* argument) {
 bool linkRefusedOnThisCard() {
   const CardWindow& w = current();
   if (w.kind != KIND_INIT && w.kind != KIND_COMMAND) return false;
-  refuse(46, w.kind == KIND_INIT ? "n Init link" : " Command link");
+  refuse(MSG_NOT_ALLOWED_IN, w.kind == KIND_INIT ? "n Init link" : " Command link");
   return true;
 }
 
@@ -107,8 +108,8 @@ bool linkRefusedOnThisCard() {
 // linkword.
 int checkNewLinkPlace() {
   const CardWindow& w = current();
-  if (projectLoaded && w.kind == KIND_PLAIN) return refuse(58, "");
-  if (w.linkAtCursor) return refuse(74, "");
+  if (projectLoaded && w.kind == KIND_PLAIN) return refuse(MSG_ONE_PROJECT_AT_A_TIME, "");
+  if (w.linkAtCursor) return refuse(MSG_LINKWORD_AT_CURSOR, "");
   return ANSWER_CLOSE;
 }
 
@@ -151,7 +152,7 @@ void editDefaultMargin(bool left, int row, int col) {
   for (;;) {
     int shown = margin + 1;
     int maximum = left ? 70 : 80;
-    int accepted = editNumberField(row, col, 2, maximum, 60, &shown, menuText());
+    int accepted = editNumberField(row, col, 2, maximum, TOPIC_MARGIN_FIELD, &shown, menuText());
     int value = shown > 0 ? shown - 1 : 0;
     bool windowFollows = (left ? w.leftMargin : w.rightMargin) == margin;
     bool crosses = left ? value >= defaultRightMargin : value <= defaultLeftMargin;
@@ -193,7 +194,7 @@ void moveStatusbar(bool toTop) {
 void designatedHomeItem() {
   const CardWindow& w = current();
   if (w.cardNumber != designatedHome) {
-    int answer = askYesNo(32, "", 125);
+    int answer = askYesNo(MSG_USE_AS_DESIGNATED_HOME, "", TOPIC_USE_AS_DESIGNATED_HOME);
     if (answer == 0) return;
     if (answer == 1) {
       designatedHome = w.cardNumber;
@@ -204,7 +205,8 @@ void designatedHomeItem() {
     beep();
     return;
   }
-  if (askYesNo(65, "", 88) == 1) designatedHome = HOMECARD;
+  if (askYesNo(MSG_WITHOUT_DESIGNATED_HOME, "", TOPIC_NO_DESIGNATED_HOME) == 1)
+    designatedHome = HOMECARD;
 }
 
 void editText(int row, int col, int width, int help, char* text, int size) {
@@ -232,7 +234,7 @@ void swapTexts() {
 
 // A Print options number edited in its field, up to `maximum`.
 int editPrintNumber(const MenuItem& it, int* value, int maximum) {
-  editNumberField(it.row, it.valueColumn, 2, maximum, 18, value, menuText());
+  editNumberField(it.row, it.valueColumn, 2, maximum, TOPIC_PRINT_OPTIONS, value, menuText());
   return redrawn(MENU_PRINT_OPTIONS);
 }
 
@@ -250,7 +252,7 @@ int checkFileOpen(const MenuItem&) {
   const CardWindow& w = current();
   abandonForOpen = false;
   if (!w.modified || w.fileName[0]) return ANSWER_STAY;
-  int answer = askYesNo(18, "", 93);
+  int answer = askYesNo(MSG_SAVE_CHANGES, "", TOPIC_SAVE_CHANGES);
   if (answer == 1) {
     showText(MESSAGE_WAIT, "Use Save As to name this file");
     return ANSWER_REFUSED;
@@ -296,7 +298,7 @@ int runFileSaveAs(const MenuItem&) {
   else if (w.kind == KIND_HOME)
     saveAsHomecard();
   else
-    showMessage(MESSAGE_WAIT, 88, "");
+    showMessage(MESSAGE_WAIT, MSG_LINKED_NAMES_FIXED, "");
   return redrawn(MENU_FILE);
 }
 
@@ -324,7 +326,7 @@ int checkMoveOrDelete(const MenuItem&) {
 }
 
 int runSlideAmount(const MenuItem& it) {
-  editNumberField(it.row, it.valueColumn, 2, 78, 135, &slideAmount, menuText());
+  editNumberField(it.row, it.valueColumn, 2, 78, TOPIC_SLIDE_AMOUNT, &slideAmount, menuText());
   return ANSWER_DONE;
 }
 void drawSlideAmountField(int row, int col) { putNumber(row, col, 2, slideAmount); }
@@ -338,21 +340,21 @@ int checkNewLink(const MenuItem&) {
 
 int checkNoteLink(const MenuItem&) {
   if (linkRefusedOnThisCard()) return ANSWER_REFUSED;
-  if (current().kind == KIND_GRAPHIC) return refuse(46, " Graphic link");
+  if (current().kind == KIND_GRAPHIC) return refuse(MSG_NOT_ALLOWED_IN, " Graphic link");
   return checkNewLinkPlace();
 }
 
 int checkSplitLink(const MenuItem& it) {
   if (linkRefusedOnThisCard()) return ANSWER_REFUSED;
   const CardWindow& w = current();
-  if (w.kind == KIND_GRAPHIC) return refuse(46, " Graphic link");
-  if (projectLoaded && w.kind == KIND_PLAIN) return refuse(58, "");
+  if (w.kind == KIND_GRAPHIC) return refuse(MSG_NOT_ALLOWED_IN, " Graphic link");
+  if (projectLoaded && w.kind == KIND_PLAIN) return refuse(MSG_ONE_PROJECT_AT_A_TIME, "");
   return answerSubmenu(it.submenu);
 }
 
 int checkCrosslink(const MenuItem& it) {
   if (linkRefusedOnThisCard()) return ANSWER_REFUSED;
-  if (current().kind == KIND_PLAIN) return refuse(1, "");
+  if (current().kind == KIND_PLAIN) return refuse(MSG_NOTHING_TO_DO, "");
   return answerSubmenu(it.submenu);
 }
 
@@ -363,21 +365,22 @@ int checkInitLink(const MenuItem&) {
 
 int checkResizeLinkword(const MenuItem&) {
   if (linkRefusedOnThisCard()) return ANSWER_REFUSED;
-  if (!current().linkAtCursor) return refuse(1, "");
+  if (!current().linkAtCursor) return refuse(MSG_NOTHING_TO_DO, "");
   return ANSWER_CLOSE;
 }
 
 int checkChangeLinkType(const MenuItem&) {
   if (linkRefusedOnThisCard()) return ANSWER_REFUSED;
   const CardWindow& w = current();
-  if (w.kind == KIND_GRAPHIC || w.linkAtCursor == LINK_GRAPHIC) return refuse(46, " Graphic link");
-  if (w.kind == KIND_PLAIN) return refuse(1, "");
+  if (w.kind == KIND_GRAPHIC || w.linkAtCursor == LINK_GRAPHIC)
+    return refuse(MSG_NOT_ALLOWED_IN, " Graphic link");
+  if (w.kind == KIND_PLAIN) return refuse(MSG_NOTHING_TO_DO, "");
   return ANSWER_CLOSE;
 }
 
 int checkUnlink(const MenuItem&) {
   if (linkRefusedOnThisCard()) return ANSWER_REFUSED;
-  if (current().kind == KIND_PLAIN) return refuse(1, "");
+  if (current().kind == KIND_PLAIN) return refuse(MSG_NOTHING_TO_DO, "");
   return ANSWER_CLOSE;
 }
 
@@ -434,7 +437,7 @@ int runPreviousWindow(const MenuItem&) {
 }
 
 int runAskWindow(const MenuItem& it) {
-  chosenWindow = askWindow(it.row, it.valueColumn, 91, false);
+  chosenWindow = askWindow(it.row, it.valueColumn, TOPIC_WINDOW_NUMBER_FIELD, false);
   return chosenWindow >= 0 ? ANSWER_FINISH : ANSWER_DONE;
 }
 
@@ -447,7 +450,7 @@ void finishCopyWindowFrom() {
   int chosen = takeChosenWindow();
   if (chosen < 0) return;
   if (current().modified) {
-    int answer = askYesNo(18, "", 75);
+    int answer = askYesNo(MSG_SAVE_CHANGES, "", TOPIC_COPY_WINDOW_FROM);
     if (answer == 0) return;
     if (answer == 1 && !writeCard(currentWindow)) return;
   }
@@ -477,12 +480,13 @@ void drawWindowStatus() {
 // Search.
 
 int runFindText(const MenuItem& it) {
-  editText(it.row + 1, SEARCH_FIELD_COLUMN, SEARCH_FIELD_WIDTH, 61, findText, sizeof findText);
+  editText(it.row + 1, SEARCH_FIELD_COLUMN, SEARCH_FIELD_WIDTH, TOPIC_FIND_TEXT, findText,
+           sizeof findText);
   return redrawn(MENU_SEARCH);
 }
 
 int runReplaceText(const MenuItem& it) {
-  editText(it.row + 1, SEARCH_FIELD_COLUMN, SEARCH_FIELD_WIDTH, 52, replaceText,
+  editText(it.row + 1, SEARCH_FIELD_COLUMN, SEARCH_FIELD_WIDTH, TOPIC_REPLACE_TEXT, replaceText,
            sizeof replaceText);
   return redrawn(MENU_SEARCH);
 }
@@ -525,7 +529,7 @@ int runDesignatedHome(const MenuItem&) {
 }
 
 int runFullTitle(const MenuItem& it) {
-  editText(it.row + 1, PROJECT_FIELD_COLUMN, PROJECT_FIELD_WIDTH, 96, fullTitle, 33);
+  editText(it.row + 1, PROJECT_FIELD_COLUMN, PROJECT_FIELD_WIDTH, TOPIC_FULL_TITLE, fullTitle, 33);
   return redrawn(MENU_PROJECT);
 }
 
@@ -533,8 +537,8 @@ int runKeyname(const MenuItem& it) {
   CardWindow& w = current();
   char keyname[KEYNAME_SIZE] = {};
   std::memcpy(keyname, w.keyname, sizeof keyname);
-  if (editTextField(it.row + 1, PROJECT_FIELD_COLUMN, PROJECT_FIELD_WIDTH, 151, 0, menuText(),
-                    keyname, 0, nullptr) == 1) {
+  if (editTextField(it.row + 1, PROJECT_FIELD_COLUMN, PROJECT_FIELD_WIDTH, TOPIC_KEYNAME, 0,
+                    menuText(), keyname, 0, nullptr) == 1) {
     std::memcpy(w.keyname, keyname, sizeof keyname);
     w.keyname[KEYNAME_SIZE - 1] = 0;
     markCardChanged();
@@ -543,7 +547,7 @@ int runKeyname(const MenuItem& it) {
 }
 
 int runRebuildList(const MenuItem&) {
-  if (askYesNo(2, "", 87) == 1) rebuildProjectList();
+  if (askYesNo(MSG_ARE_YOU_SURE, "", TOPIC_REBUILD_LIST) == 1) rebuildProjectList();
   return redrawn(MENU_PROJECT);
 }
 
@@ -581,7 +585,7 @@ void drawProjectTexts() {
 // Tools.
 
 int runListWindow(const MenuItem& it) {
-  int window = askWindow(it.row, it.valueColumn, 176, true);
+  int window = askWindow(it.row, it.valueColumn, TOPIC_LIST_WINDOW, true);
   if (window < 0) return ANSWER_DONE;
   listWindow = window + 1;
   return redrawn(MENU_TOOLS);
@@ -594,7 +598,7 @@ void drawListWindowField(int row, int col) {
 // Options.
 
 int runTabs(const MenuItem& it) {
-  editNumberField(it.row, it.valueColumn, 2, 20, 59, &tabWidth, menuText());
+  editNumberField(it.row, it.valueColumn, 2, 20, TOPIC_TABS_FIELD, &tabWidth, menuText());
   return redrawn(MENU_OPTIONS);
 }
 
@@ -668,12 +672,12 @@ void drawAutoInsertField(int row, int col) { putCheck(row, col, autoInsert != 0)
 // Help.
 
 int runOpenHelp(const MenuItem&) {
-  showHelpTopic(0);
+  showHelpTopic(TOPIC_CONTENTS);
   return ANSWER_DONE;
 }
 
 int runRetraceHelp(const MenuItem&) {
-  showHelpTopic(-1);
+  showHelpTopic(TOPIC_RETRACE);
   return ANSWER_DONE;
 }
 
@@ -683,7 +687,7 @@ int runVersion(const MenuItem&) {
 }
 
 int runAbout(const MenuItem&) {
-  showHelpTopic(4);
+  showHelpTopic(TOPIC_ABOUT);
   return ANSWER_DONE;
 }
 
@@ -698,7 +702,7 @@ int runToPrinter(const MenuItem&) {
 int runToDiskFile(const MenuItem& it) {
   printToPrinter = 0;
   drawMenuValues(MENU_PRINT);
-  editText(it.row + 1, PRINT_FILE_COLUMN, PRINT_FILE_WIDTH, 19, printFileName,
+  editText(it.row + 1, PRINT_FILE_COLUMN, PRINT_FILE_WIDTH, TOPIC_PRINT_FILE_NAME, printFileName,
            sizeof printFileName);
   if (!printFileName[0]) std::strcpy(printFileName, "untitled");
   return redrawn(MENU_PRINT);
@@ -767,19 +771,20 @@ int runFileViewSearch(const MenuItem&) {
 }
 
 int runFileViewMarkBlock(const MenuItem&) {
-  showHelpTopic(81);
+  showHelpTopic(TOPIC_FILEVIEW_MARK);
   return ANSWER_DONE;
 }
 
 int runTabExpansion(const MenuItem& it) {
-  if (!editNumberField(it.row, it.valueColumn, 1, 9, 85, &fileViewTabExpansion, menuText()))
+  if (!editNumberField(it.row, it.valueColumn, 1, 9, TOPIC_FILEVIEW_TABS, &fileViewTabExpansion,
+                       menuText()))
     return ANSWER_DONE;
   fileViewCommand = 2;
   return ANSWER_FINISH;
 }
 
 int runFileViewAbout(const MenuItem&) {
-  showHelpTopic(79);
+  showHelpTopic(TOPIC_ABOUT_FILEVIEW);
   return ANSWER_DONE;
 }
 
@@ -846,7 +851,7 @@ void keynameBox() {
   putCell(9, 31, 0xC6, colour(COLOUR_MENU_BORDER));  // ╞
   char keyname[KEYNAME_SIZE] = {};
   std::memcpy(keyname, w.keyname, sizeof keyname);
-  bool accepted = editTextField(11, 24, 32, 151, 0, menuText(), keyname, 0, nullptr) == 1;
+  bool accepted = editTextField(11, 24, 32, TOPIC_KEYNAME, 0, menuText(), keyname, 0, nullptr) == 1;
   kitMouseVisible(0);
   restoreRect(saved.data(), 9, 20, 13, 59);
   setCursorPacked(cursor);

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "editor/menu_numbers.h"
+
 constexpr int MAIN_MENU_COUNT = 9;
 constexpr int MENU_COUNT = 16;
 constexpr int MAX_SEPARATORS = 6;
@@ -69,26 +71,6 @@ extern const MenuTitle menuTitles[MAIN_MENU_COUNT];
 // The FileView menu's title on the bar: " Menu " at column 1, bar 8 wide.
 extern const MenuTitle fileViewTitle;
 extern const Menu menus[MENU_COUNT];
-
-// Menu numbers.
-enum : int {
-  MENU_FILE,
-  MENU_EDIT,
-  MENU_LINK,
-  MENU_WINDOW,
-  MENU_SEARCH,
-  MENU_PROJECT,
-  MENU_TOOLS,
-  MENU_OPTIONS,
-  MENU_HELP,
-  MENU_PRINT,
-  MENU_PRINT_OPTIONS,
-  MENU_FILEVIEW,
-  MENU_CROSSLINK,
-  MENU_SPLIT,
-  MENU_SCREEN,
-  MENU_KEYBOARD,
-};
 
 // Item indexes of each menu, in table order.
 enum FileItem : int {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/colours.h"
+#include "editor/help_topics.h"
 #include "editor/hooks.h"
 #include "editor/messages.h"
 #include "editor/settings.h"
@@ -275,16 +276,16 @@ void handleKey(uint16_t key) {
   const bool alone = run->stack.empty();
   const bool inSub = run->stack.size() > 1;
   if (key == KEY_ESC) return escape();
-  if (key == KEY_ALT_F1) return showHelpTopic(-1);
+  if (key == KEY_ALT_F1) return showHelpTopic(TOPIC_RETRACE);
   if (key == KEY_F1) {
-    if (alone) return showHelpTopic(0);
+    if (alone) return showHelpTopic(TOPIC_CONTENTS);
     const OpenBox& box = run->stack.back();
     return showHelpTopic(itemOf(box.menu, box.item).help);
   }
-  const bool left = isKey(key, {KEY_LEFT, KEY_GREY_LEFT, 0x1F13, 0x4B34});
-  const bool right = isKey(key, {KEY_RIGHT, KEY_GREY_RIGHT, 0x2004, 0x4D36});
-  const bool up = isKey(key, {KEY_UP, KEY_GREY_UP, 0x1205, 0x4838});
-  const bool down = isKey(key, {KEY_DOWN, KEY_GREY_DOWN, 0x2D18, 0x5032});
+  const bool left = isKey(key, {KEY_LEFT, KEY_GREY_LEFT, KEY_CTRL_S, KEY_KP_4});
+  const bool right = isKey(key, {KEY_RIGHT, KEY_GREY_RIGHT, KEY_CTRL_D, KEY_KP_6});
+  const bool up = isKey(key, {KEY_UP, KEY_GREY_UP, KEY_CTRL_E, KEY_KP_8});
+  const bool down = isKey(key, {KEY_DOWN, KEY_GREY_DOWN, KEY_CTRL_X, KEY_KP_2});
   const bool enter = key == KEY_ENTER || key == KEY_GREY_ENTER;
   if (left || right) {
     if (inSub || run->fileView) return;

@@ -9,6 +9,7 @@
 #include "tools/search_settings.h"
 #include "ui/configuration.h"
 #include "ui/help_viewer.h"
+#include "ui/menu_tables.h"
 #include "ui/menus.h"
 
 void registerRooms() {
@@ -16,7 +17,7 @@ void registerRooms() {
   editorHooks.showHelp = showHelp;
   editorHooks.openHelpFile = openHelpFile;
   editorHooks.closeFiles = closeHelpFile;
-  editorHooks.runMenu = [](int menu) { runMenu(menu == -2 ? lastMenu : menu); };
+  editorHooks.runMenu = [](int menu) { runMenu(menu == MENU_LAST_USED ? lastMenu : menu); };
   editorHooks.keynameBox = keynameBox;
   editorHooks.readConfiguration = readConfiguration;
   editorHooks.openStartupFile = openStartupFile;
