@@ -301,7 +301,7 @@ void drawChooserNames() {
 int markChooser() {
   kitMouseVisible(0);
   uint16_t saved[CHOOSER_CELLS];
-  saveRectNear(saved, statusbarRow, CHOOSER_LEFT, statusbarRow, CHOOSER_LEFT + CHOOSER_CELLS - 1);
+  saveRect(saved, statusbarRow, CHOOSER_LEFT, statusbarRow, CHOOSER_LEFT + CHOOSER_CELLS - 1);
   put(CHOOSER_LEFT, "(     -     )", hiliteColour());
   drawChooserNames();
   kitMouseVisible(1);
@@ -333,8 +333,7 @@ int markChooser() {
     platformWait(-1);
   }
   kitMouseVisible(0);
-  restoreRectNear(saved, statusbarRow, CHOOSER_LEFT, statusbarRow,
-                  CHOOSER_LEFT + CHOOSER_CELLS - 1);
+  restoreRect(saved, statusbarRow, CHOOSER_LEFT, statusbarRow, CHOOSER_LEFT + CHOOSER_CELLS - 1);
   kitMouseVisible(1);
   return byKey;
 }
@@ -351,7 +350,6 @@ namespace {
 // A refused file name: 17 or 92 for a name in an 8-cell field, 24 for a
 // character no file name holds.
 void refuseName(int message) { showMessage(MESSAGE_WAIT, message, ""); }
-
 
 int pickInto(char* buffer) {
   if (editorHooks.pickFile) return editorHooks.pickFile(buffer);

@@ -145,10 +145,6 @@ void putText(int row, int col, uint16_t attr, const char* text) {
     if (col >= 0) *cellAt(row, col) = uint16_t((attr & 0xFF00) | uint8_t(*text));
 }
 
-void putFarText(int row, int col, uint16_t attr, const char* text) {
-  putText(row, col, attr, text);
-}
-
 void fillCells(int row, int col, int count, uint16_t attr) {
   if (!screenPtr || row < 0 || row >= SCREEN_ROWS) return;
   for (int end = col + count; col < end && col < SCREEN_COLS; ++col)
@@ -164,12 +160,6 @@ void saveRect(uint16_t* buffer, int top, int left, int bottom, int right) {
   copyRectOut(buffer, top, left, bottom, right);
 }
 void restoreRect(const uint16_t* buffer, int top, int left, int bottom, int right) {
-  copyRectIn(buffer, top, left, bottom, right);
-}
-void saveRectNear(uint16_t* buffer, int top, int left, int bottom, int right) {
-  copyRectOut(buffer, top, left, bottom, right);
-}
-void restoreRectNear(const uint16_t* buffer, int top, int left, int bottom, int right) {
   copyRectIn(buffer, top, left, bottom, right);
 }
 

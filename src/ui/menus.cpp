@@ -205,7 +205,7 @@ void endRun(int after, int menu, int item) {
   int bottom = run->stack.empty() ? -1 : run->stack.front().menu;
   closeAll();
   kitMouseVisible(0);
-  restoreRectNear(run->savedRow0, 0, 0, 0, SCREEN_COLS - 1);
+  restoreRect(run->savedRow0, 0, 0, 0, SCREEN_COLS - 1);
   setCursorPacked(run->savedCursor);
   if (!run->fileView && bottom >= 0 && bottom < MAIN_MENU_COUNT) lastMenu = bottom;
   bool fileView = run->fileView;
@@ -349,7 +349,7 @@ void runMenu(int menu) {
   Run* outer = run;
   run = &state;
   kitMouseVisible(0);
-  saveRectNear(state.savedRow0, 0, 0, 0, SCREEN_COLS - 1);
+  saveRect(state.savedRow0, 0, 0, 0, SCREEN_COLS - 1);
   state.savedCursor = hideCursor();
   state.fileView = menu == MENU_FILEVIEW;
   drawTitles();
