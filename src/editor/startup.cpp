@@ -12,7 +12,6 @@
 #include "editor/messages.h"
 #include "editor/settings.h"
 #include "editor/statusbar.h"
-#include "platform/backend.h"
 #include "platform/dos_fs.h"
 #include "platform/graphics_kit.h"
 #include "platform/input.h"
@@ -40,11 +39,7 @@ void configurationDefaults() {
   includeExtension = 1;
 }
 
-[[noreturn]] void failStartup() {
-  backendStop();
-  consoleWrite(notEnoughMemoryText);
-  backendExit(1);
-}
+[[noreturn]] void failStartup() { platformFail(notEnoughMemoryText, 1); }
 
 // Asks whether the missing project list should be built now.
 void offerProjectList() {
@@ -219,7 +214,5 @@ void exitProgram() {
   if (!noBlinkRestore) blinkOn();
   setBreakHandler(0);
   if (editorHooks.closeFiles) editorHooks.closeFiles();
-  backendPresent();
-  backendStop();
-  backendExit(0);
+  platformExit(0);
 }
