@@ -108,7 +108,7 @@ void setMargin(bool left) {
 
 void toggleTypingMode() {
   pushright = !pushright;
-  setCursorShape(1);
+  setCursorShape(1, pushright);
   updateStatusbar(STATUS_MODE);
 }
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 int firstEditRow, lastEditRow, statusbarRow;
-int tabWidth, wrapMode, autoSave, autoInsert, defaultLeftMargin, defaultRightMargin;
+int tabWidth, wrapMode, autoSave, autoInsert, pushright, defaultLeftMargin, defaultRightMargin;
 int accentsOff, noBlinkRestore, keepCtrlCodes;
 int lastCardNumber, designatedHome, includeNotes, cardLength, frameType, projectLoaded, listValid;
 char fullTitle[81];
@@ -19,7 +19,7 @@ int anyDirectoryMode;
 
 void setStartupDefaults() {
   // Everything not named below starts at zero.
-  wrapMode = autoSave = autoInsert = accentsOff = noBlinkRestore = keepCtrlCodes = 0;
+  wrapMode = autoSave = autoInsert = pushright = accentsOff = noBlinkRestore = keepCtrlCodes = 0;
   frameType = listValid = 0;
   std::memset(fullTitle, 0, sizeof fullTitle);
   std::memset(projectLabel, 0, sizeof projectLabel);

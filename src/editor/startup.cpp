@@ -155,7 +155,7 @@ int corvaneMain(int argc, char** argv) {
   for (int w = 0; w < WINDOW_COUNT; ++w) clearWindow(w, 1);
 
   // 6. Cursor shape and bright backgrounds.
-  setCursorShape(0);
+  setCursorShape(0, pushright);
   blinkOff();
 
   // 7. Help file.
@@ -209,7 +209,7 @@ void exitProgram() {
   currentWindow = 0;
   screenPtr = videoPage(0);
   clearScreen(startupAttribute);
-  setCursorShape(-1);
+  setCursorShape(-1, false);
   setCursor(0, 0);
   if (!noBlinkRestore) blinkOn();
   setBreakHandler(0);

@@ -239,7 +239,7 @@ int statusbarClick(int column) {
   if (column == 18) return CLICK_FILEVIEW;
   if (column >= 21 && column <= 24) {
     pushright = !pushright;
-    setCursorShape(1);
+    setCursorShape(1, pushright);
     redrawField(STATUS_MODE);
     return CLICK_NOTHING;
   }

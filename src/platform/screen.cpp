@@ -14,7 +14,6 @@ uint16_t* drawBuffer = nullptr;
 uint16_t* saveArea = nullptr;
 uint16_t startupAttribute = 0x0700;
 int cursorType = 0;
-int pushright = 0;
 
 const uint8_t frameTable[6][8] = {
     {0xDA, 0xBF, 0xD9, 0xC0, 0xB3, 0xB3, 0xC4, 0xC4},  // ┌┐┘└││──
@@ -95,7 +94,6 @@ void resetScreenState() {
   screenPtr = drawBuffer = saveArea = nullptr;
   startupAttribute = 0x0700;
   cursorType = 0;
-  pushright = 0;
   std::memset(videoMemory, 0, sizeof videoMemory);
   std::memset(memoryDrawBuffer, 0, sizeof memoryDrawBuffer);
   std::memset(memorySaveArea, 0, sizeof memorySaveArea);
@@ -244,7 +242,7 @@ int hideCursor() {
   return packed;
 }
 
-void setCursorShape(int mode) {
+void setCursorShape(int mode, bool insert) {
   if (mode < 0) {
     shapeStart = savedShapeStart;
     shapeEnd = savedShapeEnd;
@@ -254,7 +252,7 @@ void setCursorShape(int mode) {
     savedShapeStart = shapeStart;
     savedShapeEnd = shapeEnd;
   }
-  int index = pushright ? (cursorType >> 8) & 0xFF : cursorType & 0xFF;
+  int index = insert ? (cursorType >> 8) & 0xFF : cursorType & 0xFF;
   if (index > 4) index = 0;
   const Shape& s = videoMode == 7 ? monoShapes[index] : colourShapes[index];
   shapeStart = s.start;

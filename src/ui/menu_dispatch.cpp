@@ -502,7 +502,7 @@ int dispatch(int menu, int item) {
         case OPTIONS_PUSHRIGHT:
         case OPTIONS_OVERWRITE:
           pushright = item == OPTIONS_PUSHRIGHT;
-          setCursorShape(1);
+          setCursorShape(1, pushright);
           break;
         case OPTIONS_AUTOSAVE: autoSave = !autoSave; break;
         case OPTIONS_AUTOINSERT:

@@ -403,7 +403,7 @@ TEST_F(StatusbarTest, ClickOnModeTogglesItAndTheCursorShape) {
     SCOPED_TRACE(col);
     startBar();
     cursorType = 0x0300;  // block while pushright, underline while overwriting
-    setCursorShape(0);
+    setCursorShape(0, pushright);
     updateStatusbar(STATUS_ALL);
     int row, c;
     bool block;
