@@ -10,8 +10,8 @@
 #include "editor/messages.h"
 #include "editor/settings.h"
 #include "editor/statusbar.h"
+#include "macros/macros.h"
 #include "platform/dos_fs.h"
-#include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "project/project.h"
 

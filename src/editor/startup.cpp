@@ -12,6 +12,7 @@
 #include "editor/messages.h"
 #include "editor/settings.h"
 #include "editor/statusbar.h"
+#include "macros/macros.h"
 #include "platform/dos_fs.h"
 #include "platform/graphics_kit.h"
 #include "platform/input.h"
@@ -40,6 +41,16 @@ void configurationDefaults() {
 }
 
 [[noreturn]] void failStartup() { platformFail(notEnoughMemoryText, 1); }
+
+// What the keystroke macros show: their messages, the statusbar's macro
+// field, and the refusal of an eleventh macro.
+void setUpMacros() {
+  MacroHooks hooks;
+  hooks.showMessage = showMessage;
+  hooks.redrawMacroIndicator = [] { updateStatusbar(STATUS_MACRO); };
+  hooks.refuseRecording = beep;
+  macrosSetup(hooks);
+}
 
 // Asks whether the missing project list should be built now.
 void offerProjectList() {
@@ -117,6 +128,7 @@ void resetProgramState() {
   resetScreenState();
   resetInputState();
   resetKeyboardState();
+  resetMacroState();
   resetGraphicsKitState();
   resetMessageState();
   resetMessageLines();
@@ -137,8 +149,9 @@ int corvaneMain(int argc, char** argv) {
 
   setStopHandler(saveRecoveryCopies);
 
-  // 3. Keyboard.
+  // 3. Keyboard and keystroke macros.
   keyboardSetup();
+  setUpMacros();
 
   // 4. Text mode and mouse.
   kitSetMode(videoMode);

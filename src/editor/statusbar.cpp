@@ -12,6 +12,7 @@
 #include "editor/hooks.h"
 #include "editor/messages.h"
 #include "editor/settings.h"
+#include "macros/macros.h"
 #include "platform/graphics_kit.h"
 #include "platform/input.h"
 #include "platform/keyboard.h"

@@ -10,6 +10,7 @@
 
 #include "editor/messages.h"
 #include "editor/settings.h"
+#include "macros/macros.h"
 #include "platform/dos_fs.h"
 #include "platform/graphics_kit.h"
 #include "platform/input_event.h"

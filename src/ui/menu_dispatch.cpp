@@ -15,6 +15,7 @@
 #include "editor/startup.h"
 #include "editor/statusbar.h"
 #include "links/creating.h"
+#include "macros/macros.h"
 #include "platform/graphics_kit.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"

@@ -12,6 +12,7 @@
 #include "editor/colours.h"
 #include "editor/hooks.h"
 #include "editor/settings.h"
+#include "macros/macros.h"
 #include "platform/headless/headless.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
