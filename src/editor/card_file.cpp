@@ -11,8 +11,8 @@
 #include "editor/messages.h"
 #include "editor/settings.h"
 #include "editor/statusbar.h"
+#include "macros/macros.h"
 #include "platform/dos_fs.h"
-#include "platform/keyboard.h"
 #include "platform/screen.h"
 
 uint8_t loadBuffer[LOAD_BUFFER_SIZE];

@@ -11,7 +11,7 @@
 #include "editor/messages.h"
 #include "editor/settings.h"
 #include "editor/statusbar.h"
-#include "platform/keyboard.h"
+#include "macros/macros.h"
 #include "platform/screen.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "editor/settings.h"
 #include "editor/startup.h"
 #include "editor/statusbar.h"
+#include "macros/macros.h"
 #include "platform/graphics_kit.h"
 #include "platform/input.h"
 #include "platform/keyboard.h"
@@ -111,7 +112,7 @@ void setMargin(bool left) {
 
 void toggleTypingMode() {
   pushright = !pushright;
-  setCursorShape(1);
+  setCursorShape(1, pushright);
   updateStatusbar(STATUS_MODE);
 }
 

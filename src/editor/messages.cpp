@@ -10,6 +10,7 @@
 #include "editor/colours.h"
 #include "editor/hooks.h"
 #include "editor/statusbar.h"
+#include "macros/macros.h"
 #include "platform/graphics_kit.h"
 #include "platform/input.h"
 #include "platform/screen.h"

@@ -3,14 +3,14 @@
 #include <cstring>
 
 int firstEditRow, lastEditRow, statusbarRow;
-int tabWidth, wrapMode, autoSave, autoInsert, defaultLeftMargin, defaultRightMargin;
+int tabWidth, wrapMode, pushright, autoSave, autoInsert, defaultLeftMargin, defaultRightMargin;
 int accentsOff, noBlinkRestore, slideAmount, listWindow;
 int cardLength, frameType;
 char fullTitle[81];
 char projectLabel[16];
 
 void setStartupDefaults() {
-  wrapMode = autoSave = autoInsert = accentsOff = noBlinkRestore = 0;
+  wrapMode = pushright = autoSave = autoInsert = accentsOff = noBlinkRestore = 0;
   slideAmount = listWindow = 0;
   frameType = 0;
   std::memset(fullTitle, 0, sizeof fullTitle);

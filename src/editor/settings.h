@@ -16,6 +16,7 @@ extern int tabWidth;
 extern int wrapMode;  // 0 off, 1 Wordwrap, 2 AutoReformat
 extern int autoSave;
 extern int autoInsert;
+extern int pushright;  // typing pushes the text right; 0 overwrites it
 extern int defaultLeftMargin;
 extern int defaultRightMargin;
 extern int accentsOff;

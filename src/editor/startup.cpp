@@ -14,7 +14,7 @@
 #include "editor/messages.h"
 #include "editor/settings.h"
 #include "editor/statusbar.h"
-#include "platform/backend.h"
+#include "macros/macros.h"
 #include "platform/dos_fs.h"
 #include "platform/graphics_kit.h"
 #include "platform/input.h"
@@ -27,10 +27,17 @@ const char notEnoughMemoryText[] = "\n\nNot enough memory to run program\n\n";
 
 namespace {
 
-[[noreturn]] void failStartup() {
-  backendStop();
-  consoleWrite(notEnoughMemoryText);
-  backendExit(1);
+[[noreturn]] void failStartup() { platformFail(notEnoughMemoryText, 1); }
+
+// What the keystroke macros show: their messages, the statusbar's macro
+// field, and the refusal of an eleventh macro.
+void setUpMacros() {
+  MacroHooks hooks;
+  hooks.playbackStopped = [] { showMessage(MESSAGE_WAIT, MSG_MACRO_ABORTED, ""); };
+  hooks.recordingDropped = [] { showMessage(MESSAGE_WAIT, MSG_RECORDING_ABORTED, ""); };
+  hooks.redrawMacroIndicator = [] { updateStatusbar(STATUS_MACRO); };
+  hooks.refuseRecording = beep;
+  macrosSetup(hooks);
 }
 
 // Asked to stop by the system: every card with unsaved changes is copied to
@@ -57,6 +64,7 @@ void resetProgramState() {
   resetScreenState();
   resetInputState();
   resetKeyboardState();
+  resetMacroState();
   resetGraphicsKitState();
   resetMessageState();
   resetMessageLines();
@@ -76,8 +84,9 @@ int corvaneMain(int argc, char** argv) {
 
   setStopHandler(saveRecoveryCopies);
 
-  // 3. Keyboard.
+  // 3. Keyboard and keystroke macros.
   keyboardSetup();
+  setUpMacros();
 
   // 4. Text mode and mouse.
   kitSetMode(videoMode);
@@ -91,7 +100,7 @@ int corvaneMain(int argc, char** argv) {
   for (int w = 0; w < WINDOW_COUNT; ++w) clearWindow(w, 1);
 
   // 6. Cursor shape and bright backgrounds.
-  setCursorShape(0);
+  setCursorShape(0, pushright);
   blinkOff();
 
   // 7. Help file.
@@ -146,12 +155,10 @@ void exitProgram() {
   currentWindow = 0;
   screenPtr = videoPage(0);
   clearScreen(startupAttribute);
-  setCursorShape(-1);
+  setCursorShape(-1, false);
   setCursor(0, 0);
   if (!noBlinkRestore) blinkOn();
   setBreakHandler(0);
   if (editorHooks.closeFiles) editorHooks.closeFiles();
-  backendPresent();
-  backendStop();
-  backendExit(0);
+  platformExit(0);
 }

@@ -13,6 +13,7 @@
 #include "editor/hooks.h"
 #include "editor/messages.h"
 #include "editor/settings.h"
+#include "macros/macros.h"
 #include "platform/graphics_kit.h"
 #include "platform/input.h"
 #include "platform/keyboard.h"
@@ -242,7 +243,7 @@ int statusbarClick(int column) {
   if (column == 18) return CLICK_FILEVIEW;
   if (column >= 21 && column <= 24) {
     pushright = !pushright;
-    setCursorShape(1);
+    setCursorShape(1, pushright);
     redrawField(STATUS_MODE);
     return CLICK_NOTHING;
   }
@@ -304,7 +305,7 @@ void drawChooserNames() {
 int markChooser() {
   kitMouseVisible(0);
   uint16_t saved[CHOOSER_CELLS];
-  saveRectNear(saved, statusbarRow, CHOOSER_LEFT, statusbarRow, CHOOSER_LEFT + CHOOSER_CELLS - 1);
+  saveRect(saved, statusbarRow, CHOOSER_LEFT, statusbarRow, CHOOSER_LEFT + CHOOSER_CELLS - 1);
   put(CHOOSER_LEFT, "(     -     )", hiliteColour());
   drawChooserNames();
   kitMouseVisible(1);
@@ -336,8 +337,7 @@ int markChooser() {
     platformWait(-1);
   }
   kitMouseVisible(0);
-  restoreRectNear(saved, statusbarRow, CHOOSER_LEFT, statusbarRow,
-                  CHOOSER_LEFT + CHOOSER_CELLS - 1);
+  restoreRect(saved, statusbarRow, CHOOSER_LEFT, statusbarRow, CHOOSER_LEFT + CHOOSER_CELLS - 1);
   kitMouseVisible(1);
   return byKey;
 }

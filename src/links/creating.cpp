@@ -18,6 +18,7 @@
 #include "editor/settings.h"
 #include "editor/statusbar.h"
 #include "links/following.h"
+#include "macros/macros.h"
 #include "platform/dos_fs.h"
 #include "platform/graphics_kit.h"
 #include "platform/input.h"

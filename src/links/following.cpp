@@ -15,6 +15,7 @@
 #include "editor/messages.h"
 #include "editor/settings.h"
 #include "editor/statusbar.h"
+#include "macros/macros.h"
 #include "platform/graphics_kit.h"
 #include "platform/input.h"
 #include "platform/keyboard.h"

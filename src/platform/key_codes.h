@@ -22,6 +22,7 @@ enum : uint16_t {
   KEY_F5 = 0x3F00,
   KEY_F8 = 0x4200,
   KEY_ALT_F4 = 0x6B00,
+  KEY_ALT_M = 0x3200,
   KEY_GREY_DEL = 0x53E0,
   KEY_DEL = 0x5300,
   KEY_GREY_INS = 0x52E0,

@@ -1,35 +1,20 @@
 // Keyboard and mouse readers. Nothing here blocks except the explicit waits.
-// Keystroke macros hook in here: played keys are handed out as if typed and
-// typed keys are recorded; the macro room registers its functions at start.
+// Every key is read through readKey, which a higher room may stand in front
+// of: the keystroke macros register a reader that hands out played keys as
+// if typed.
 #pragma once
 #include <cstdint>
 
 #include "platform/key_codes.h"
 
-// Macro state.
-extern int macroPlaying;
-extern int macroRecording;
-extern int macroPaused;
-extern int macroCount;        // macros defined
 extern int enhancedKeyboard;  // the enhanced keyboard functions are in use
 
-constexpr int RECORD_BUFFER_KEYS = 501;
-constexpr uint16_t KEY_ALT_M = 0x3200;
-
-// Functions of higher rooms that the readers call.
-struct KeyboardHooks {
-  uint16_t (*nextMacroKey)() = nullptr;        // next played key, 0 at the end
-  uint16_t (*startMacro)(uint16_t) = nullptr;  // a macro's first key, or the key itself
-  void (*recordKey)(uint16_t) = nullptr;       // appends a key to the recording
-  void (*showMessage)(int mode, int message, const char* argument) = nullptr;
-  void (*redrawMacroIndicator)() = nullptr;  // the statusbar's macro field
-  void (*refuseRecording)() = nullptr;       // ten macros are already defined
-};
-void registerKeyboardHooks(const KeyboardHooks& hooks);
-
-// The record buffer while recording (nullptr otherwise) and its key count.
-uint16_t* recordBuffer();
-extern int recordedKeys;
+// Whether a typed key waits in the key buffer (input that has arrived is
+// taken in on the way).
+bool keyWaiting();
+// The reader readKey goes through, registered once at start-up and kept
+// across resets; without one readKey takes the typed key, 0 when none waits.
+void registerKeyReader(uint16_t (*reader)());
 
 // A clickable range of one row.
 struct ButtonRange {
@@ -38,7 +23,6 @@ struct ButtonRange {
 
 void keyboardSetup();
 uint16_t readKey();
-uint16_t readEditorKey();
 int shiftPressed();
 int ctrlPressed();
 int numLockOn();
@@ -48,8 +32,6 @@ uint16_t waitKeyOrClick();
 void waitMouseRelease();
 int mouseMoved(int ask);
 int hitButton(int count, const ButtonRange* table, int col, int row);
-int stopMacro();
-void startRecording();
 
 // Waits for a key (or nothing else): the blocking read many boxes use.
 uint16_t waitKey();

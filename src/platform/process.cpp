@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/backend.h"
+
 namespace {
 
 void (*stopHandler)() = nullptr;
@@ -29,6 +31,18 @@ void setStopHandler(void (*handler)()) { stopHandler = handler; }
 
 void runStopHandler() {
   if (stopHandler) stopHandler();
+}
+
+void platformExit(int code) {
+  backendPresent();
+  backendStop();
+  backendExit(code);
+}
+
+void platformFail(const char* text, int code) {
+  backendStop();
+  backendConsoleWrite(text);
+  backendExit(code);
 }
 
 std::string recoveryFileName(const char* baseName) {

@@ -14,7 +14,6 @@ uint16_t* drawBuffer = nullptr;
 uint16_t* saveArea = nullptr;
 uint16_t startupAttribute = 0x0700;
 int cursorType = 0;
-int pushright = 0;
 
 const uint8_t frameTable[6][8] = {
     {0xDA, 0xBF, 0xD9, 0xC0, 0xB3, 0xB3, 0xC4, 0xC4},  // ┌┐┘└││──
@@ -95,7 +94,6 @@ void resetScreenState() {
   screenPtr = drawBuffer = saveArea = nullptr;
   startupAttribute = 0x0700;
   cursorType = 0;
-  pushright = 0;
   std::memset(videoMemory, 0, sizeof videoMemory);
   std::memset(memoryDrawBuffer, 0, sizeof memoryDrawBuffer);
   std::memset(memorySaveArea, 0, sizeof memorySaveArea);
@@ -145,10 +143,6 @@ void putText(int row, int col, uint16_t attr, const char* text) {
     if (col >= 0) *cellAt(row, col) = uint16_t((attr & 0xFF00) | uint8_t(*text));
 }
 
-void putFarText(int row, int col, uint16_t attr, const char* text) {
-  putText(row, col, attr, text);
-}
-
 void fillCells(int row, int col, int count, uint16_t attr) {
   if (!screenPtr || row < 0 || row >= SCREEN_ROWS) return;
   for (int end = col + count; col < end && col < SCREEN_COLS; ++col)
@@ -164,12 +158,6 @@ void saveRect(uint16_t* buffer, int top, int left, int bottom, int right) {
   copyRectOut(buffer, top, left, bottom, right);
 }
 void restoreRect(const uint16_t* buffer, int top, int left, int bottom, int right) {
-  copyRectIn(buffer, top, left, bottom, right);
-}
-void saveRectNear(uint16_t* buffer, int top, int left, int bottom, int right) {
-  copyRectOut(buffer, top, left, bottom, right);
-}
-void restoreRectNear(const uint16_t* buffer, int top, int left, int bottom, int right) {
   copyRectIn(buffer, top, left, bottom, right);
 }
 
@@ -254,7 +242,7 @@ int hideCursor() {
   return packed;
 }
 
-void setCursorShape(int mode) {
+void setCursorShape(int mode, bool insert) {
   if (mode < 0) {
     shapeStart = savedShapeStart;
     shapeEnd = savedShapeEnd;
@@ -264,7 +252,7 @@ void setCursorShape(int mode) {
     savedShapeStart = shapeStart;
     savedShapeEnd = shapeEnd;
   }
-  int index = pushright ? (cursorType >> 8) & 0xFF : cursorType & 0xFF;
+  int index = insert ? (cursorType >> 8) & 0xFF : cursorType & 0xFF;
   if (index > 4) index = 0;
   const Shape& s = videoMode == 7 ? monoShapes[index] : colourShapes[index];
   shapeStart = s.start;

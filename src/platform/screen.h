@@ -35,13 +35,10 @@ int videoSetup();
 int getVideoMode();
 void putCell(int row, int col, uint8_t ch, uint16_t attr);
 void putText(int row, int col, uint16_t attr, const char* text);
-void putFarText(int row, int col, uint16_t attr, const char* text);
 void fillCells(int row, int col, int count, uint16_t attr);
 void putCellInBuffer(uint16_t* buffer, int rowWidth, int row, int col, uint8_t ch, uint16_t attr);
 void saveRect(uint16_t* buffer, int top, int left, int bottom, int right);
 void restoreRect(const uint16_t* buffer, int top, int left, int bottom, int right);
-void saveRectNear(uint16_t* buffer, int top, int left, int bottom, int right);
-void restoreRectNear(const uint16_t* buffer, int top, int left, int bottom, int right);
 void clearRect(int top, int left, int bottom, int right, uint16_t attr);
 void clearToEndOfRow(int row, int col, uint16_t attr);
 void clearScreen(uint16_t attr);
@@ -54,7 +51,9 @@ void setCursor(int row, int col);
 void setCursorPacked(int packed);
 void getCursor(int* row, int* col);
 int hideCursor();
-void setCursorShape(int mode);
+// The cursor's shape from cursorType: mode 0 keeps the shape in use to be
+// put back by mode -1, 1 only sets it; `insert` picks the insert shape.
+void setCursorShape(int mode, bool insert);
 void blinkOff();
 void blinkOn();
 bool blinkEnabled();
@@ -73,10 +72,9 @@ void beep();
 // whether its shape is a block (else an underline).
 void cursorState(int* row, int* col, bool* block);
 
-// The cursor-type setting: two shape indices 0-4, high byte for Pushright
-// (insert), low byte for Overwrite. `pushright` says which applies.
+// The cursor-type setting: two shape indices 0-4, high byte for the insert
+// shape, low byte for the overwrite shape.
 extern int cursorType;
-extern int pushright;
 
 // Size of a rectangle in cells (0 when empty or off the page).
 int rectCells(int top, int left, int bottom, int right);

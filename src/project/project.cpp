@@ -12,8 +12,8 @@
 #include "editor/messages.h"
 #include "editor/settings.h"
 #include "editor/statusbar.h"
+#include "macros/macros.h"
 #include "platform/dos_fs.h"
-#include "platform/keyboard.h"
 #include "project/project_commands.h"
 #include "project/project_list.h"
 

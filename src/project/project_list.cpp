@@ -11,6 +11,7 @@
 #include "editor/messages.h"
 #include "editor/settings.h"
 #include "editor/statusbar.h"
+#include "macros/macros.h"
 #include "platform/dos_fs.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"

@@ -10,6 +10,7 @@
 #include "editor/messages.h"
 #include "editor/settings.h"
 #include "editor/statusbar.h"
+#include "macros/macros.h"
 #include "platform/cp437.h"
 #include "platform/dos_fs.h"
 #include "platform/keyboard.h"

@@ -10,6 +10,7 @@
 #include "editor/message_table.h"
 #include "editor/messages.h"
 #include "editor/settings.h"
+#include "macros/macros.h"
 #include "platform/dos_fs.h"
 #include "platform/graphics_kit.h"
 #include "platform/input.h"

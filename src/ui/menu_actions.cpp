@@ -632,13 +632,13 @@ int runCardLocked(const MenuItem&) {
 
 int runPushright(const MenuItem&) {
   pushright = 1;
-  setCursorShape(1);
+  setCursorShape(1, pushright);
   return redrawn(MENU_OPTIONS);
 }
 
 int runOverwrite(const MenuItem&) {
   pushright = 0;
-  setCursorShape(1);
+  setCursorShape(1, pushright);
   return redrawn(MENU_OPTIONS);
 }
 

@@ -1,9 +1,7 @@
-// Keyboard and mouse readers: the key buffer, the mouse latch, macro hooks.
+// Keyboard and mouse readers: the key buffer, the mouse latch, the registered reader.
 #include "platform/keyboard.h"
 
 #include <gtest/gtest.h>
-
-#include <vector>
 
 #include "platform/graphics_kit.h"
 #include "platform/headless/headless.h"
@@ -12,11 +10,6 @@
 #include "platform/screen.h"
 
 namespace {
-
-std::vector<std::pair<int, int>> shownMessages;
-std::vector<uint16_t> playList;
-size_t playPos = 0;
-std::vector<uint16_t> recorded;
 
 class Keyboard : public ::testing::Test {
  protected:
@@ -29,36 +22,9 @@ class Keyboard : public ::testing::Test {
     videoSetup();
     keyboardSetup();
     kitMouseInit();
-    shownMessages.clear();
-    playList.clear();
-    playPos = 0;
-    recorded.clear();
-    KeyboardHooks h;
-    h.showMessage = [](int mode, int m, const char*) { shownMessages.push_back({mode, m}); };
-    h.nextMacroKey = [] { return playPos < playList.size() ? playList[playPos++] : uint16_t(0); };
-    h.recordKey = [](uint16_t k) { recorded.push_back(k); };
-    registerKeyboardHooks(h);
+    registerKeyReader(nullptr);  // the typed keys alone, whatever ran before
   }
   void script(const char* s) { ASSERT_EQ(headlessAddScript(s), ""); }
-  // Reads keys until none waits (taking pending mouse reports on the way).
-  std::vector<uint16_t> drain() {
-    std::vector<uint16_t> keys;
-    for (int i = 0; i < 100; ++i) {
-      uint16_t k = readKey();
-      if (k)
-        keys.push_back(k);
-      else if (!inputPending()) {
-        try {
-          platformWait(0);
-        } catch (const HeadlessIdle&) {
-        }
-        if (!inputPending()) break;
-      }
-      int x, y, b;
-      kitMouseState(&x, &y, &b);
-    }
-    return keys;
-  }
 };
 
 TEST_F(Keyboard, NothingWaitingReadsZero) { EXPECT_EQ(readKey(), 0); }
@@ -132,53 +98,24 @@ TEST_F(Keyboard, HitButton) {
   EXPECT_EQ(hitButton(3, table, 20, 12), -1);
 }
 
-TEST_F(Keyboard, KeyDuringPlaybackStopsItAndStaysWaiting) {
-  playList = {0x1E61, 0x3062};
-  macroPlaying = 1;
-  EXPECT_EQ(readKey(), 0x1E61) << "no key waiting: the macro's next key";
-  script("z");
-  EXPECT_EQ(readKey(), 0) << "a typed key stops the macro; the read gives no key";
-  EXPECT_EQ(macroPlaying, 0);
-  ASSERT_EQ(shownMessages.size(), 1u);
-  EXPECT_EQ(shownMessages[0].second, 11);
-  EXPECT_EQ(readKey(), 0x2C7A) << "the typed key is not lost";
-}
-
-TEST_F(Keyboard, EditorReaderStopsPlaybackEvenWhenPaused) {
-  playList = {0x1E61};
-  macroPlaying = 1;
-  macroPaused = 1;
-  EXPECT_EQ(readKey(), 0) << "paused: the plain reader hands out nothing";
-  EXPECT_EQ(readEditorKey(), 0x1E61);
-  playList = {0x1E61, 0x1E61};
-  playPos = 0;
-  macroPlaying = 1;
+// The macros stand in front of the typed keys: every read and every wait
+// must go through the registered reader, and none may take a key past it.
+TEST_F(Keyboard, RegisteredReaderStandsInFrontOfEveryRead) {
+  static int calls;
+  calls = 0;
+  registerKeyReader([] {
+    ++calls;
+    return calls % 2 ? uint16_t(0x2C7A) : uint16_t(0);
+  });
   script("q");
-  EXPECT_EQ(readEditorKey(), 0);
-  EXPECT_EQ(readEditorKey(), 0x1071);
-}
-
-TEST_F(Keyboard, PlaybackEndsWhenItsListIsExhausted) {
-  playList = {0x1E61};
-  macroPlaying = 1;
-  EXPECT_EQ(readKey(), 0x1E61);
-  EXPECT_EQ(readKey(), 0);
-  EXPECT_EQ(macroPlaying, 0);
-}
-
-TEST_F(Keyboard, RecordingSkipsAltM) {
-  startRecording();
-  ASSERT_EQ(macroRecording, 1);
-  ASSERT_NE(recordBuffer(), nullptr);
-  script("a<Alt-M>b");
-  drain();
-  ASSERT_EQ(recorded.size(), 2u);
-  EXPECT_EQ(recorded[0], 0x1E61);
-  EXPECT_EQ(recorded[1], 0x3062);
-  EXPECT_EQ(stopMacro(), 1);
-  EXPECT_EQ(shownMessages.back().second, 93);
-  EXPECT_EQ(recordBuffer(), nullptr);
-  EXPECT_EQ(stopMacro(), 0);
+  EXPECT_EQ(readKey(), 0x2C7A);
+  EXPECT_EQ(waitKey(), 0x2C7A) << "after a turn without a key";
+  EXPECT_EQ(waitKeyOrClick(), 0x2C7A);
+  EXPECT_EQ(calls, 5);
+  EXPECT_TRUE(keyWaiting()) << "the typed key was never taken";
+  registerKeyReader(nullptr);
+  EXPECT_EQ(readKey(), 0x1071);
+  EXPECT_FALSE(keyWaiting());
 }
 
 TEST_F(Keyboard, RawBytesGoThroughTheDecoder) {

@@ -137,21 +137,19 @@ TEST_F(Screen, HideCursorAndPutBack) {
 TEST_F(Screen, CursorShapeFollowsTypingMode) {
   bool block;
   int r, c;
-  setCursorShape(0);    // start-up: the terminal's own shape is saved
-  cursorType = 0x0300;  // Pushright index 3 (full cell), Overwrite index 0 (two lines)
-  pushright = 1;
-  setCursorShape(1);
+  setCursorShape(0, false);  // start-up: the terminal's own shape is saved
+  cursorType = 0x0300;       // insert index 3 (full cell), overwrite index 0 (two lines)
+  setCursorShape(1, true);
   cursorState(&r, &c, &block);
   EXPECT_TRUE(block);
-  pushright = 0;
-  setCursorShape(1);
+  setCursorShape(1, false);
   cursorState(&r, &c, &block);
   EXPECT_FALSE(block);
   cursorType = 0x0002;  // half cell: a block too
-  setCursorShape(1);
+  setCursorShape(1, false);
   cursorState(&r, &c, &block);
   EXPECT_TRUE(block);
-  setCursorShape(-1);
+  setCursorShape(-1, false);
   cursorState(&r, &c, &block);
   EXPECT_FALSE(block) << "the start-up shape comes back";
 }

@@ -979,7 +979,7 @@ const Key randomKeys[] = {
     {"F10", 1,
      [](std::mt19937&) {
        pushright = !pushright;
-       setCursorShape(1);
+       setCursorShape(1, pushright);
        updateStatusbar(STATUS_MODE);
      }},
     {"Shift-F7", 1,

@@ -13,6 +13,7 @@
 #include "editor/file_name_field.h"
 #include "editor/hooks.h"
 #include "editor/settings.h"
+#include "macros/macros.h"
 #include "platform/headless/headless.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -404,7 +405,7 @@ TEST_F(StatusbarTest, ClickOnModeTogglesItAndTheCursorShape) {
     SCOPED_TRACE(col);
     startBar();
     cursorType = 0x0300;  // block while pushright, underline while overwriting
-    setCursorShape(0);
+    setCursorShape(0, pushright);
     updateStatusbar(STATUS_ALL);
     int row, c;
     bool block;

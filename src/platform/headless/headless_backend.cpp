@@ -8,10 +8,10 @@
 #include "platform/cp437.h"
 #include "platform/headless/headless.h"
 #include "platform/input.h"
+#include "platform/input_decoder.h"
 #include "platform/key_codes.h"
 #include "platform/key_names.h"
 #include "platform/screen.h"
-#include "platform/terminal/input_decoder.h"
 
 namespace {
 

@@ -26,9 +26,9 @@ char* tigetstr(const char* name);
 
 #include "platform/backend.h"
 #include "platform/input.h"
+#include "platform/input_decoder.h"
 #include "platform/process.h"
 #include "platform/screen.h"
-#include "platform/terminal/input_decoder.h"
 #include "platform/terminal/presenter.h"
 
 namespace {
