@@ -317,7 +317,7 @@ int markChooser() {
       break;
     }
     if (key == KEY_F1) {
-      showHelpTopic(TOPIC_STATUSBAR);
+      showHelpTopic(TOPIC_MARK_CHOOSER);
       kitMouseVisible(1);
       continue;
     }

@@ -64,7 +64,7 @@ class HelpContexts : public ScenarioTest {
     ScenarioTest::SetUp();
     file = builtHelpFile();
     pages = pagesOf(file);
-    if (pages.size() <= size_t(TOPIC_STATUSBAR)) GTEST_SKIP() << "the help text is not complete";
+    if (pages.size() <= size_t(TOPIC_MARK_CHOOSER)) GTEST_SKIP() << "the help text is not complete";
   }
 
   // Runs `script` (each F1 in it followed by a wait and Esc) and checks
