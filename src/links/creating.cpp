@@ -33,6 +33,24 @@ constexpr int LINK_ROOM = MAX_LINE_BYTES - 4;  // a link adds four bytes
 
 void message(int m) { reportMessage(MESSAGE_WAIT, m, ""); }
 
+// Makes bytes `first` to `last` of `line` the linkword of a link of
+// `type` to card `target`: the link code before them, LINK_END and the
+// card's reference after them; what no longer fits in 120 bytes is cut.
+void wrapLinkword(uint8_t* line, int first, int last, uint8_t type, int target) {
+  uint8_t ref[2];
+  encodeCardRef(target, ref);
+  std::string rebuilt(reinterpret_cast<const char*>(line), size_t(first));
+  rebuilt += char(type);
+  rebuilt.append(reinterpret_cast<const char*>(line + first), size_t(last - first + 1));
+  rebuilt += char(LINK_END);
+  rebuilt += char(ref[0]);
+  rebuilt += char(ref[1]);
+  rebuilt.append(reinterpret_cast<const char*>(line + last + 1),
+                 size_t(cardLineLength(line) - last - 1));
+  std::memset(line, 0, LINE_SIZE);
+  std::memcpy(line, rebuilt.data(), std::min(rebuilt.size(), size_t(MAX_LINE_BYTES)));
+}
+
 // The cursor's line on screen, drawn again from its bytes.
 void redrawCursorLine() {
   CardWindow& w = current();
@@ -270,19 +288,7 @@ int createLink(uint8_t type) {
   uint8_t oldLine[LINE_SIZE];
   std::memcpy(oldLine, line, LINE_SIZE);
   const int16_t oldModified = w.modified;
-  uint8_t ref[2];
-  encodeCardRef(child.cardNumber, ref);
-  std::string rebuilt(reinterpret_cast<const char*>(line), size_t(first));
-  rebuilt += char(type);
-  rebuilt.append(reinterpret_cast<const char*>(line + first), size_t(last - first + 1));
-  rebuilt += char(LINK_END);
-  rebuilt += char(ref[0]);
-  rebuilt += char(ref[1]);
-  rebuilt.append(reinterpret_cast<const char*>(line + last + 1),
-                 size_t(cardLineLength(line) - last - 1));
-  std::memset(line, 0, LINE_SIZE);
-  std::memcpy(line, rebuilt.data(),
-              rebuilt.size() < MAX_LINE_BYTES ? rebuilt.size() : MAX_LINE_BYTES);
+  wrapLinkword(line, first, last, type, child.cardNumber);
   w.modified = 1;
 
   // The child is written first, so that the card on disk never links to a
@@ -642,18 +648,7 @@ void changeLinkType() {
     }
     editLine = w.lines[cursorLine(currentWindow)];
     std::memcpy(kept, editLine, LINE_SIZE);
-    uint8_t ref[2];
-    encodeCardRef(child, ref);
-    std::string rebuilt(reinterpret_cast<const char*>(editLine), size_t(first));
-    rebuilt += char(newType);
-    rebuilt.append(reinterpret_cast<const char*>(editLine + first), size_t(last - first + 1));
-    rebuilt += char(LINK_END);
-    rebuilt += char(ref[0]);
-    rebuilt += char(ref[1]);
-    rebuilt.append(reinterpret_cast<const char*>(editLine + last + 1),
-                   size_t(cardLineLength(editLine) - last - 1));
-    std::memset(editLine, 0, LINE_SIZE);
-    std::memcpy(editLine, rebuilt.data(), std::min(rebuilt.size(), size_t(MAX_LINE_BYTES)));
+    wrapLinkword(editLine, first, last, newType, child);
     w.hasMore = 0;
     w.moreCard = -1;
     std::string stem = nameStem(reinterpret_cast<const uint8_t*>(text), int(std::strlen(text)));

@@ -87,12 +87,7 @@ class CardWindows : public ScenarioTest {
   // 0-23).
   void start(int barRow = 0) {
     startPlatform("");
-    if (barRow != 0) {
-      statusbarRow = 24;
-      firstEditRow = 0;
-      lastEditRow = 23;
-      for (int w = 0; w < WINDOW_COUNT; ++w) clearWindow(w, 1);
-    }
+    if (barRow != 0) statusbarAtBottom();
     windows[0].inUse = 1;
     windows[0].kind = KIND_CARD;
   }

@@ -199,12 +199,7 @@ class Editing : public ScenarioTest {
   // configuration file starts with.
   void startCard(const std::string& bytes, int barRow) {
     startPlatform("");
-    if (barRow != 0) {
-      statusbarRow = 24;
-      firstEditRow = 0;
-      lastEditRow = 23;
-      for (int w = 0; w < WINDOW_COUNT; ++w) clearWindow(w, 1);
-    }
+    if (barRow != 0) statusbarAtBottom();
     pushright = 1;
     wrapMode = 1;
     writeFile("ZOO", bytes);

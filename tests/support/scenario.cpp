@@ -93,6 +93,13 @@ void ScenarioTest::startPlatform(std::string_view script) {
   keys(script);
 }
 
+void ScenarioTest::statusbarAtBottom() {
+  statusbarRow = 24;
+  firstEditRow = 0;
+  lastEditRow = 23;
+  for (int w = 0; w < WINDOW_COUNT; ++w) clearWindow(w, 1);
+}
+
 void ScenarioTest::keys(std::string_view script) {
   std::string err = headlessAddScript(script);
   ASSERT_EQ(err, "") << "bad key script";

@@ -39,6 +39,9 @@ class ScenarioTest : public ::testing::Test {
   // Sets up the platform alone (screen, keyboard, colours, the four windows
   // cleared), for tests that call rooms directly; then queues `script`.
   void startPlatform(std::string_view script);
+  // After startPlatform: the statusbar on row 24 and the edit rows 0-23,
+  // the windows cleared for them.
+  void statusbarAtBottom();
   // Queues more keys.
   void keys(std::string_view script);
 
