@@ -176,8 +176,7 @@ void breakDown(const GeneratedProject& g, double buildMs, double floorMs) {
   // Listings as a walk has them: trusted, and read before.
   dosTrustRecentListings(true);
   for (int n = 0; n < g.cards; ++n) paths[size_t(n)] = findCardFile(n);
-  double findUs =
-      perCardUs(g.cards, RUNS, [&](int n) { paths[size_t(n)] = findCardFile(n); });
+  double findUs = perCardUs(g.cards, RUNS, [&](int n) { paths[size_t(n)] = findCardFile(n); });
   dosTrustRecentListings(false);
   double fileUs = perCardUs(g.cards, RUNS, [&](int n) {
     bool exists = false;
@@ -351,8 +350,7 @@ int main(int argc, char** argv) {
   if (last.waited)
     std::printf("the last build showed a message that waits for a key (answered):\n%s",
                 last.screen.c_str());
-  if (!failed && !std::getenv("LIST_BENCH_QUIET"))
-    breakDown(g, buildMs, floorMs);
+  if (!failed && !std::getenv("LIST_BENCH_QUIET")) breakDown(g, buildMs, floorMs);
 
   cleanUp();
   std::fflush(stdout);

@@ -21,7 +21,6 @@ constexpr int LAST_COLUMN = SCREEN_COLS - 1;
 uint8_t cardLineStorage[WINDOW_COUNT * CARD_LINES * LINE_SIZE];
 uint8_t backupLineStorage[CARD_LINES * LINE_SIZE];
 
-
 // Rows of the edit area below the first one.
 int editSpan() { return lastEditRow - firstEditRow; }
 int highestTopLine() { return CARD_LINES - 1 - editSpan(); }

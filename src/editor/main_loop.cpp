@@ -7,8 +7,8 @@
 #include "editor/help_topics.h"
 #include "editor/hooks.h"
 #include "editor/line_editing.h"
-#include "editor/message_table.h"
 #include "editor/menu_numbers.h"
+#include "editor/message_table.h"
 #include "editor/messages.h"
 #include "editor/navigation.h"
 #include "editor/settings.h"
@@ -21,7 +21,6 @@
 #include "platform/screen.h"
 
 namespace {
-
 
 // Help topic of F1 in the editor, by the kind of the current card.
 int editorHelpTopic() {

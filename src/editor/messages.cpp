@@ -1,4 +1,3 @@
-#include "editor/help_topics.h"
 #include "editor/messages.h"
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "editor/colours.h"
+#include "editor/help_topics.h"
 #include "editor/hooks.h"
 #include "editor/statusbar.h"
 #include "macros/macros.h"

@@ -17,8 +17,8 @@ constexpr int RECORD_BUFFER_KEYS = 501;
 // What the editor does for the room; registered once at start-up and kept
 // across resets.
 struct MacroHooks {
-  void (*playbackStopped)() = nullptr;   // shows "Macro aborted"
-  void (*recordingDropped)() = nullptr;  // shows "Recording aborted"
+  void (*playbackStopped)() = nullptr;       // shows "Macro aborted"
+  void (*recordingDropped)() = nullptr;      // shows "Recording aborted"
   void (*redrawMacroIndicator)() = nullptr;  // the statusbar's macro field
   void (*refuseRecording)() = nullptr;       // ten macros are already defined
 };

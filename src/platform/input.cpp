@@ -79,7 +79,6 @@ void clearKeyBuffer() {
   in.queue.swap(rest);
 }
 
-
 uint8_t lastShiftState() { return in.shift; }
 
 void readMouse(int* x, int* y, int* buttons) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int MAX_COUNT = 255;   // the longest run or string one token holds
+constexpr int MAX_COUNT = 255;  // the longest run or string one token holds
 
 // The letter pairs and their codes, in the order of their codes.
 struct Pair {
@@ -18,11 +18,10 @@ struct Pair {
   uint8_t code;
 };
 constexpr Pair PAIRS[] = {
-    {'t', 'h', 15}, {'h', 'e', 16}, {'i', 'n', 17}, {'e', 'r', 18}, {'r', 'e', 20},
-    {'o', 'n', 21}, {'t', 'i', 22}, {'e', 's', 23}, {'a', 't', 24}, {'a', 'n', 25},
-    {'a', 'r', 26}, {'o', 'u', 27}, {'t', 'e', 28}, {'n', 't', 30}, {'o', 'r', 31},
-    {'t', 'o', 36}, {'i', 's', 37}, {'s', 't', 64}, {'e', 'n', 91}, {'l', 'e', 93},
-    {'r', 'a', 94}, {'n', 'g', 95}, {'a', 'l', 96}, {'i', 'o', 123},
+    {'t', 'h', 15}, {'h', 'e', 16}, {'i', 'n', 17}, {'e', 'r', 18}, {'r', 'e', 20}, {'o', 'n', 21},
+    {'t', 'i', 22}, {'e', 's', 23}, {'a', 't', 24}, {'a', 'n', 25}, {'a', 'r', 26}, {'o', 'u', 27},
+    {'t', 'e', 28}, {'n', 't', 30}, {'o', 'r', 31}, {'t', 'o', 36}, {'i', 's', 37}, {'s', 't', 64},
+    {'e', 'n', 91}, {'l', 'e', 93}, {'r', 'a', 94}, {'n', 'g', 95}, {'a', 'l', 96}, {'i', 'o', 123},
 };
 
 int pairCode(uint8_t a, uint8_t b) {
@@ -42,11 +41,19 @@ bool startsPairs(uint8_t c) { return c && std::strchr("aehilnorst", c) != nullpt
 // Characters that are codes themselves and so go out escaped.
 bool escapedCharacter(uint8_t c) {
   switch (c) {
-    case 36: case 37: case 64: case 91: case 93: case 94: case 95: case 96:
-    case 123: case 124: case 126: case 127:
-      return true;
-    default:
-      return false;
+    case 36:
+    case 37:
+    case 64:
+    case 91:
+    case 93:
+    case 94:
+    case 95:
+    case 96:
+    case 123:
+    case 124:
+    case 126:
+    case 127: return true;
+    default: return false;
   }
 }
 
@@ -212,8 +219,7 @@ int encodeCardText(int position) {
   return position + n;
 }
 
-DecodeResult decodeText(const uint8_t* source, int length, int width, uint8_t* area,
-                        int areaSize) {
+DecodeResult decodeText(const uint8_t* source, int length, int width, uint8_t* area, int areaSize) {
   int pos = 0, s = 0;
   bool overflow = false;
   auto put = [&](uint8_t c) {

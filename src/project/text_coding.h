@@ -12,17 +12,17 @@ constexpr int EXPAND_AREA_SIZE = 6000;  // the output area of the decoder
 
 // Token values.
 enum : uint8_t {
-  TOKEN_ESCAPE = 1,        // 1, x: x with bit 7 cleared
-  TOKEN_RUN = 2,           // 2, n, x: n copies of x with bit 7 cleared
-  TOKEN_HIGH = 3,          // 3, x: x unchanged
-  TOKEN_HIGH_RUN = 4,      // 4, n, x: n copies of x unchanged
-  TOKEN_HIGH_STRING = 5,   // 5, n, x1..xn: the n bytes unchanged
-  TOKEN_THE = 8,           // "the"
-  TOKEN_SPACES = 9,        // 9, n: n spaces
-  TOKEN_NEXT_LINE = 10,    // to the start of the next display line
-  TOKEN_SKIP_LINE = 13,    // to the start of the display line after the next
-  TOKEN_END = 14,          // end of text
-  TOKEN_STOP_SPACES = 124, // a full stop and two spaces
+  TOKEN_ESCAPE = 1,         // 1, x: x with bit 7 cleared
+  TOKEN_RUN = 2,            // 2, n, x: n copies of x with bit 7 cleared
+  TOKEN_HIGH = 3,           // 3, x: x unchanged
+  TOKEN_HIGH_RUN = 4,       // 4, n, x: n copies of x unchanged
+  TOKEN_HIGH_STRING = 5,    // 5, n, x1..xn: the n bytes unchanged
+  TOKEN_THE = 8,            // "the"
+  TOKEN_SPACES = 9,         // 9, n: n spaces
+  TOKEN_NEXT_LINE = 10,     // to the start of the next display line
+  TOKEN_SKIP_LINE = 13,     // to the start of the display line after the next
+  TOKEN_END = 14,           // end of text
+  TOKEN_STOP_SPACES = 124,  // a full stop and two spaces
   TOKEN_SPACE_FOLLOWS = 0x80,
 };
 
@@ -45,8 +45,7 @@ enum DecodeResult {
 // `areaSize` bytes (cells that line ends pass over keep what they held).
 // Never reads past the source or writes past the area; a token whose
 // operands lie past the end of the source ends the text.
-DecodeResult decodeText(const uint8_t* source, int length, int width, uint8_t* area,
-                        int areaSize);
+DecodeResult decodeText(const uint8_t* source, int length, int width, uint8_t* area, int areaSize);
 
 // decodeText into an area of EXPAND_AREA_SIZE bytes: 1, or 0 after the
 // box "Decompression incomplete (too many bytes)", what fitted staying in

@@ -4,9 +4,7 @@
 #pragma once
 #include <vector>
 
-
 #include "editor/help_topics.h"
-
 
 // Every topic outside the menus that the program opens.
 extern const int contextHelpTopics[];

@@ -25,7 +25,7 @@ struct HelpReference {
 };
 
 constexpr int HELP_MAX_REFERENCES = 40;
-constexpr int HELP_PAGE_LINES = 90;  // 6000 bytes of 64-byte lines
+constexpr int HELP_PAGE_LINES = 90;      // 6000 bytes of 64-byte lines
 constexpr int HELP_RECORD_LIMIT = 6180;  // the most of a topic record read
 
 // A topic record as read: its references and where its coded text lies.

@@ -9,8 +9,8 @@
 #include "editor/startup.h"
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
-#include "ui/configuration.h"
 #include "tools/print_settings.h"
+#include "ui/configuration.h"
 
 namespace {
 

@@ -152,11 +152,16 @@ TEST_F(Project, ProjectFilePathsStayInsideTheProject) {
     const char* path;
     int card;
   } cases[] = {
-      {"SAFARI_\\D1\\LION.00C", 12}, {"safari_\\d2\\x.0zz", 1295},
-      {"..\\outside.00A", 10},       {"/tmp/x.000", 0},
-      {"C:\\A.001", 1},              {"SAFARI_\\D1\\..", NO_CARD},
-      {"/etc/passwd", NO_CARD},       {"SAFARI_\\D1\\LION.0C", NO_CARD},
-      {"LION.ZZZZ", NO_CARD},         {"LION.ZZZ", NO_CARD},
+      {"SAFARI_\\D1\\LION.00C", 12},
+      {"safari_\\d2\\x.0zz", 1295},
+      {"..\\outside.00A", 10},
+      {"/tmp/x.000", 0},
+      {"C:\\A.001", 1},
+      {"SAFARI_\\D1\\..", NO_CARD},
+      {"/etc/passwd", NO_CARD},
+      {"SAFARI_\\D1\\LION.0C", NO_CARD},
+      {"LION.ZZZZ", NO_CARD},
+      {"LION.ZZZ", NO_CARD},
   };
   for (const Case& c : cases) EXPECT_EQ(projectPathCard(c.path), c.card) << c.path;
 

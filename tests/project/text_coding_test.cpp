@@ -145,9 +145,9 @@ TEST(TextCoding, DecoderMovesAndLimits) {
 // its visible text laid out at the width.
 TEST(TextCoding, RoundTripsRandomCards) {
   std::mt19937 rng(7);
-  const char* pieces[] = {"the ", "other", " ", "  ", ".  ", "stone", "-----", "\xC4\xC4\xC4",
-                          "\xC9\xCD", "{x}", "$", "~", "\x7F", "aaa", "io", "in it", "\x05",
-                          "\t", "Q", "..."};
+  const char* pieces[] = {"the ",         "other",    " ",    "  ", ".  ", "stone", "-----",
+                          "\xC4\xC4\xC4", "\xC9\xCD", "{x}",  "$",  "~",   "\x7F",  "aaa",
+                          "io",           "in it",    "\x05", "\t", "Q",   "..."};
   for (int round = 0; round < 300; ++round) {
     int lineCount = 1 + int(rng() % 50);
     std::vector<Bytes> lines(static_cast<size_t>(lineCount));

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "editor/card_file.h"
-#include "project/project.h"
 #include "editor/card_window.h"
 #include "editor/colours.h"
 #include "editor/hooks.h"
@@ -24,6 +23,7 @@
 #include "editor/statusbar.h"
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
+#include "project/project.h"
 #include "support/card_fixture.h"
 #include "support/card_text.h"
 #include "support/scenario.h"

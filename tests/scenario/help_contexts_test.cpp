@@ -48,8 +48,9 @@ std::vector<std::vector<std::string>> pagesOf(const std::string& file) {
         decodeText(bytes + offsets[i] + record.textOffset, record.textLength, HELP_TEXT_WIDTH,
                    area.data(), EXPAND_AREA_SIZE) == DECODE_DONE) {
       for (int l = 0; l < lineCounts[i]; ++l)
-        page.push_back(std::string(reinterpret_cast<const char*>(area.data()) + 64 * l,
-                                   strnlen(reinterpret_cast<const char*>(area.data()) + 64 * l, 64)));
+        page.push_back(
+            std::string(reinterpret_cast<const char*>(area.data()) + 64 * l,
+                        strnlen(reinterpret_cast<const char*>(area.data()) + 64 * l, 64)));
     }
     pages.push_back(page);
   }
@@ -118,13 +119,20 @@ TEST_F(HelpContexts, EveryMenuItem) {
     bool homecard;
     int menu;
   } cases[] = {
-      {"<Alt-F>", false, MENU_FILE},     {"<Alt-E>", false, MENU_EDIT},
-      {"<Alt-L>", false, MENU_LINK},     {"<Alt-W>", false, MENU_WINDOW},
-      {"<Alt-S>", false, MENU_SEARCH},   {"<Alt-P>", false, MENU_PROJECT},
-      {"<Alt-T>", false, MENU_TOOLS},    {"<Alt-O>", false, MENU_OPTIONS},
-      {"<Alt-H>", false, MENU_HELP},     {"<Alt-F>p", false, MENU_PRINT},
-      {"<Alt-F>po", false, MENU_PRINT_OPTIONS}, {"<Alt-O>s", false, MENU_SCREEN},
-      {"<Alt-O>k", false, MENU_KEYBOARD}, {"<Alt-L>c", true, MENU_CROSSLINK},
+      {"<Alt-F>", false, MENU_FILE},
+      {"<Alt-E>", false, MENU_EDIT},
+      {"<Alt-L>", false, MENU_LINK},
+      {"<Alt-W>", false, MENU_WINDOW},
+      {"<Alt-S>", false, MENU_SEARCH},
+      {"<Alt-P>", false, MENU_PROJECT},
+      {"<Alt-T>", false, MENU_TOOLS},
+      {"<Alt-O>", false, MENU_OPTIONS},
+      {"<Alt-H>", false, MENU_HELP},
+      {"<Alt-F>p", false, MENU_PRINT},
+      {"<Alt-F>po", false, MENU_PRINT_OPTIONS},
+      {"<Alt-O>s", false, MENU_SCREEN},
+      {"<Alt-O>k", false, MENU_KEYBOARD},
+      {"<Alt-L>c", true, MENU_CROSSLINK},
       {"<Alt-L>s", true, MENU_SPLIT},
   };
   for (const Case& c : cases) {
@@ -176,7 +184,8 @@ TEST_F(HelpContexts, EveryUsedTopicHasText) {
     ASSERT_LT(size_t(topic), pages.size());
     const std::vector<std::string>& page = pages[size_t(topic)];
     int filled = 0;
-    for (size_t l = 2; l < page.size(); ++l) filled += page[l].find_first_not_of(' ') != std::string::npos;
+    for (size_t l = 2; l < page.size(); ++l)
+      filled += page[l].find_first_not_of(' ') != std::string::npos;
     EXPECT_GE(filled, 4) << "topic " << topic;
   }
 }

@@ -22,11 +22,11 @@
 #include "project/project.h"
 #include "support/card_fixture.h"
 #include "support/scenario.h"
-#include "ui/configuration.h"
-#include "ui/menu_tables.h"
+#include "tools/fileview_settings.h"
 #include "tools/print_settings.h"
 #include "tools/search_settings.h"
-#include "tools/fileview_settings.h"
+#include "ui/configuration.h"
+#include "ui/menu_tables.h"
 
 namespace {
 

@@ -415,7 +415,8 @@ TEST_F(ProjectCommands, SaveAsOnTheHomecardThatCannotBeSavedPutsEverythingBack) 
   std::signal(SIGXFSZ, oldHandler);
   ASSERT_TRUE(r.idle);
   EXPECT_TRUE(shown("Unable to write to file: "));
-  for (const char* gone : {"PARK", "PARK_", "PARK.LST", "PARK.PRJ"}) EXPECT_FALSE(exists(gone)) << gone;
+  for (const char* gone : {"PARK", "PARK_", "PARK.LST", "PARK.PRJ"})
+    EXPECT_FALSE(exists(gone)) << gone;
   EXPECT_EQ(readFile("SAFARI_/D1/LION.001"), childBytes(HOMECARD, "Lion card"));
   EXPECT_EQ(readFile("SAFARI.LST"), list);
   EXPECT_EQ(readFile("SAFARI.PRJ"), prj);

@@ -133,8 +133,8 @@ TEST_F(HelpViewer, KeysMoveBetweenTopics) {
       {"PgDn with one line left scrolls by one", "<F1><Enter><PgDn><PgDn>", "long line 32"},
       {"End shows the last 16", "<F1><Enter><End>", "long line 24"},
       {"PgUp goes back 16, not past 0", "<F1><Enter><End><PgUp><PgUp>", "long line 0"},
-      {"Right scrolls when no reference is further on screen",
-       "<F1><Enter><Right><Right>", "long line 2"},
+      {"Right scrolls when no reference is further on screen", "<F1><Enter><Right><Right>",
+       "long line 2"},
       {"keypad digits count as the plain keys", "<F1><Enter><KP3>", "long line 16"},
   };
   for (const Case& c : cases) {
