@@ -24,15 +24,15 @@ extern uint8_t loadBuffer[LOAD_BUFFER_SIZE];
 extern int loadBufferBytes;
 
 // Reads a whole file (or its first `readLimit` bytes when that is not 0)
-// into `buffer`. With an
-// expected type the file must carry the mark and that type. 1 read; 0 the
-// file does not exist (reported when asked); -1 any other failure (a
-// message has been shown, except for a wrong type other than a card's).
+// into `buffer`. With an expected type the file must carry the mark and
+// that type. 1 read; 0 the file does not exist (reported when asked); -1
+// any other failure (a message has been shown, except for a wrong type
+// other than a card's).
 int readWholeFile(uint8_t* buffer, int maximumSize, int readLimit, int expectedType,
                   int reportMissing, int* bytesRead, const char* path);
 
-// The message of a failed dosWriteWholeFile step: 12 the file could not
-// be opened, 14 written, 15 closed.
+// The message of a failed dosWriteWholeFile step: the file could not be
+// opened, written or closed.
 int writeFailureMessage(int writeResult);
 
 // Modes of readCard.

@@ -3,7 +3,7 @@
 #pragma once
 
 struct EditorHooks {
-  // Help viewer: shows a topic; -1 retraces.
+  // Help viewer: shows a topic; TOPIC_RETRACE the one shown before.
   void (*showHelp)(int topic) = nullptr;
   // Help file: opens it and reads its index; 1 on success.
   int (*openHelpFile)() = nullptr;
