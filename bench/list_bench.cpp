@@ -296,7 +296,7 @@ int main(int argc, char** argv) {
 
   std::filesystem::current_path(dir, ec);
   platformSetUp();
-  if (ec || !readCard(READ_HOMECARD, PROJECT, 0) || std::string(homecardName) != PROJECT ||
+  if (ec || !loadCard(READ_HOMECARD, PROJECT, 0) || std::string(homecardName) != PROJECT ||
       std::string(projectDirName) != std::string(PROJECT) + "_") {
     std::fprintf(stderr, "list_bench: the Homecard %s does not load\n", PROJECT);
     cleanUp();
