@@ -177,6 +177,19 @@ check_option() {
 }
 check_option --help 'Usage: corvane*'
 check_option --version 'corvane [0-9]*.[0-9]*'
+# A word that looks like an option but is none is refused with the usage
+# text, wherever it stands before "--".
+check_refused() {
+  local out code=0
+  out=$("$CORVANE" "$@" </dev/null 2>&1 >/dev/null) || code=$?
+  [[ $code -eq 2 ]] || fail "corvane $* exited with $code, expected 2: ${out%%$'\n'*}"
+  [[ $out == *"Usage: corvane"* ]] || fail "corvane $* did not show the usage text on stderr"
+  [[ $out != *$'\e'* ]] || fail "corvane $* wrote escape bytes"
+  pass "corvane $* is refused with the usage text and exit code 2"
+}
+check_refused -x
+check_refused --frobnicate
+check_refused notes -x
 
 # --- A plain start and Alt-F4.
 start_editor plain
@@ -184,6 +197,20 @@ expect_statusbar
 tm send-keys -t "$CURRENT" M-F4
 expect_exit 0
 expect_terminal_restored
+
+# --- After "--" a name that starts with "-" is a card name like any other.
+start_editor dashes -- -x
+expect_statusbar
+wait_for_text '"-X"' 5 0 || fail "dashes: the statusbar does not name the card -X"
+tm send-keys -t "$CURRENT" -l "Dash"
+tm send-keys -t "$CURRENT" F2
+deadline=$(($(now_us) + 5000000))
+while [[ ! -s $(editor_dir)/-x ]] && (($(now_us) < deadline)); do sleep 0.05; done
+[[ $(head -n 1 -- "$(editor_dir)/-x" 2>/dev/null) == Dash ]] ||
+  fail "dashes: F2 did not write the card to the file -x"
+pass "dashes: \"corvane -- -x\" edits and saves the card -x"
+tm send-keys -t "$CURRENT" M-F4
+expect_exit 0
 
 # --- A name with an extension: the message, then the editor as usual.
 start_editor extension a.b
