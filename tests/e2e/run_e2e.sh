@@ -86,13 +86,18 @@ EXAMPLE_DIR=$(cd "$(dirname "$0")/../../examples/tour" && pwd)
 # Starts corvane with the given arguments in a new session named `name`,
 # in its own directory under the scratch directory. The pane keeps running
 # a shell after the editor ends, so that its state can be read.
+# With RECORD=1 every byte the editor writes is kept in output.bin in its
+# directory: the pane waits for the recording to begin before it starts.
 start_editor() {
   local name=$1
   shift
   local dir=$SCRATCH/$name
   mkdir -p "$dir"
+  [[ ${RECORD:-} != 1 ]] || : >"$dir/hold"
   cat >"$dir/run.sh" <<'EOF'
 cd "$(dirname "$0")"
+while [ -e hold ]; do sleep 0.02; done
+ulimit -c 0
 stty -a > stty-before.txt
 # The inner shell writes its pid and becomes corvane, so that pid is the editor's.
 bash -c 'echo $$ > corvane.pid; exec "$0" "$@"' "$@"
@@ -105,6 +110,10 @@ EOF
   cmd=$(printf '%q ' bash "$dir/run.sh" "$CORVANE" "$@")
   tm new-session -d -s "$name" -x 80 -y 25 "$cmd"
   CURRENT=$name
+  if [[ ${RECORD:-} == 1 ]]; then
+    tm pipe-pane -O -t "$name" "cat > $(printf '%q' "$dir/output.bin")"
+    rm -f -- "$dir/hold"
+  fi
   [[ -n $SOCKET_PATH ]] || SOCKET_PATH=$(pane_format '#{socket_path}')
   local size
   size=$(pane_format '#{pane_width}x#{pane_height}')
@@ -164,6 +173,27 @@ expect_terminal_restored() {
   pass "$CURRENT: the terminal is back in cooked mode with the settings it had before"
 }
 
+# Each mode the editor turns on (first column) it turns off again (second)
+# after the last time it turned it on; the third says what the mode is.
+# tmux keeps no state for some of them, so the recorded bytes are read.
+MODE_PAIRS=(
+  $'\e[?1049h' $'\e[?1049l' "the alternate screen"
+  $'\e[?1035l' $'\e[?1035h' "xterm's own NumLock handling off (1035)"
+  $'\e[>4;2m' $'\e[>4;0m' "modifyOtherKeys"
+  $'\e[?2004h' $'\e[?2004l' "bracketed paste"
+)
+expect_modes_given_back() {
+  local out i on off
+  out=$(<"$(editor_dir)/output.bin")
+  for ((i = 0; i < ${#MODE_PAIRS[@]}; i += 3)); do
+    on=${MODE_PAIRS[i]} off=${MODE_PAIRS[i + 1]}
+    [[ $out == *"$on"* ]] || fail "$CURRENT: the editor did not turn on ${MODE_PAIRS[i + 2]}"
+    [[ $out == *"$on"*"$off"* && ${out##*"$on"} == *"$off"* ]] ||
+      fail "$CURRENT: ${MODE_PAIRS[i + 2]} was not turned back at the end"
+  done
+  pass "$CURRENT: every mode turned on at start is turned back at the end"
+}
+
 # --- The command-line answers, outside any terminal.
 # The first line of the answer must match the glob `first`.
 check_option() {
@@ -192,11 +222,12 @@ check_refused --frobnicate
 check_refused notes -x
 
 # --- A plain start and Alt-F4.
-start_editor plain
+RECORD=1 start_editor plain
 expect_statusbar
 tm send-keys -t "$CURRENT" M-F4
 expect_exit 0
 expect_terminal_restored
+expect_modes_given_back
 
 # --- After "--" a name that starts with "-" is a card name like any other.
 start_editor dashes -- -x
@@ -398,12 +429,23 @@ pass "newuser: started again on the Homecard, the link leads to the child as wri
 tm send-keys -t "$CURRENT" M-F4
 
 # --- SIGTERM gives the terminal back as well.
-start_editor sigterm
+RECORD=1 start_editor sigterm
 expect_statusbar
 pid=$(<"$(editor_dir)/corvane.pid")
 [[ $pid =~ ^[0-9]+$ ]] || fail "sigterm: no pid recorded for the editor"
 kill -TERM "$pid"
 expect_exit $((128 + 15))
 expect_terminal_restored
+expect_modes_given_back
+
+# --- So does a crash signal.
+RECORD=1 start_editor sigquit
+expect_statusbar
+pid=$(<"$(editor_dir)/corvane.pid")
+[[ $pid =~ ^[0-9]+$ ]] || fail "sigquit: no pid recorded for the editor"
+kill -QUIT "$pid"
+expect_exit $((128 + 3))
+expect_terminal_restored
+expect_modes_given_back
 
 echo "e2e: $CHECKS checks passed"
