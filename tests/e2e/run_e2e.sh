@@ -85,9 +85,11 @@ EXAMPLE_DIR=$(cd "$(dirname "$0")/../../examples/tour" && pwd)
 
 # Starts corvane with the given arguments in a new session named `name`,
 # in its own directory under the scratch directory. The pane keeps running
-# a shell after the editor ends, so that its state can be read.
+# a shell after the editor ends, so that its state can be read. The editor
+# gets the environment changes in the array EDITOR_ENV (`env` arguments).
 # With RECORD=1 every byte the editor writes is kept in output.bin in its
 # directory: the pane waits for the recording to begin before it starts.
+EDITOR_ENV=()
 start_editor() {
   local name=$1
   shift
@@ -107,7 +109,7 @@ echo "EXIT=$code"
 sleep 60
 EOF
   local cmd
-  cmd=$(printf '%q ' bash "$dir/run.sh" "$CORVANE" "$@")
+  cmd=$(printf '%q ' env "${EDITOR_ENV[@]}" bash "$dir/run.sh" "$CORVANE" "$@")
   tm new-session -d -s "$name" -x 80 -y 25 "$cmd"
   CURRENT=$name
   if [[ ${RECORD:-} == 1 ]]; then
@@ -242,6 +244,19 @@ while [[ ! -s $(editor_dir)/-x ]] && (($(now_us) < deadline)); do sleep 0.05; do
 pass "dashes: \"corvane -- -x\" edits and saves the card -x"
 tm send-keys -t "$CURRENT" M-F4
 expect_exit 0
+
+# --- A terminal without colours (terminfo colors -1) gets monochrome
+# attributes, no colour SGR.
+EDITOR_ENV=(-u NO_COLOR TERM=vt100)
+RECORD=1 start_editor mono
+EDITOR_ENV=()
+expect_statusbar
+tm send-keys -t "$CURRENT" M-F4
+expect_exit 0
+colour_sgr=$'\e\\[[0-9;]*;(3|4|9|10)[0-7]m'
+[[ $(<"$(editor_dir)/output.bin") =~ $colour_sgr ]] &&
+  fail "mono: TERM=vt100 got colours: ${BASH_REMATCH[0]@Q}"
+pass "mono: TERM=vt100 is drawn without colours"
 
 # --- A name with an extension: the message, then the editor as usual.
 start_editor extension a.b

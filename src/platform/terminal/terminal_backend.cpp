@@ -197,8 +197,9 @@ void readCapabilities(BackendInfo* info) {
   int err = 0;
   int colours = 16;
   if (::setupterm(nullptr, STDOUT_FILENO, &err) == 0) {
+    // A terminal without the capability (-1, as vt100) has no colours.
     int n = ::tigetnum("colors");
-    if (n >= 0) colours = n;
+    colours = n > 0 ? n : 0;
     auto has = [](const char* name) {
       const char* cap = ::tigetstr(name);
       return cap && cap != reinterpret_cast<char*>(-1) && cap[0];
