@@ -258,6 +258,34 @@ colour_sgr=$'\e\\[[0-9;]*;(3|4|9|10)[0-7]m'
   fail "mono: TERM=vt100 got colours: ${BASH_REMATCH[0]@Q}"
 pass "mono: TERM=vt100 is drawn without colours"
 
+# --- Too small a terminal takes no keys but Alt-F4, which waits until the
+# page can be shown again.
+start_editor small
+expect_statusbar
+tm send-keys -t "$CURRENT" -l "Kept"
+wait_for_text "Kept" 5 1 || fail "small: the typed text is not on the card"
+tm resize-window -t "$CURRENT" -x 60 -y 20
+wait_for_text "Corvane needs 80 x 25" 5 || fail "small: a 60 x 20 terminal does not say it is too small"
+tm send-keys -t "$CURRENT" -l "Lost"
+tm send-keys -t "$CURRENT" Escape
+sleep 0.5
+tm resize-window -t "$CURRENT" -x 80 -y 25
+wait_for_text "Esc:Menu" 5 0 || fail "small: the page did not come back at 80 x 25"
+sleep 0.3
+[[ $(pane) != *"Lost"* && $(pane) != *"Reread From Disk"* ]] ||
+  fail "small: keys typed while the terminal was too small reached the editor"
+pass "small: keys typed while the terminal is too small are not taken"
+tm resize-window -t "$CURRENT" -x 60 -y 20
+wait_for_text "Corvane needs 80 x 25" 5 || fail "small: the terminal is not too small again"
+tm send-keys -t "$CURRENT" M-F4
+sleep 0.5
+[[ $(pane) == *"Corvane needs 80 x 25"* ]] || fail "small: Alt-F4 acted while the page could not be shown"
+tm resize-window -t "$CURRENT" -x 80 -y 25
+wait_for_text "Save changes?" 5 || fail "small: Alt-F4 typed while too small did not ask about the changes"
+pass "small: Alt-F4 typed while too small asks about the changes once the page is back"
+tm send-keys -t "$CURRENT" n
+expect_exit 0
+
 # --- A name with an extension: the message, then the editor as usual.
 start_editor extension a.b
 wait_for_text "To avoid confusion with file extensions" 5 ||

@@ -27,6 +27,7 @@ char* tigetstr(const char* name);
 #include "platform/backend.h"
 #include "platform/input.h"
 #include "platform/input_decoder.h"
+#include "platform/key_codes.h"
 #include "platform/process.h"
 #include "platform/screen.h"
 #include "platform/terminal/presenter.h"
@@ -62,6 +63,10 @@ struct Terminal {
   int rows = 25, cols = 80;
   bool tooSmall = false;
   bool tooSmallShown = false;  // the "needs 80 x 25" line is on the terminal
+  // Alt-F4 typed while the terminal was too small: it is taken once the
+  // page can be shown, so that a question about unsaved cards is seen.
+  bool quitHeld = false;
+  InputEvent heldQuit{};
   bool kitty = false;
   int mouseButtons = 2;
   bool canInsertDelete = false;  // terminfo offers ich and dch
@@ -228,6 +233,15 @@ void handleEvents(std::vector<InputEvent>& events) {
       }
       continue;
     }
+    // While the page cannot be shown nothing may act on it unseen: input
+    // is dropped, but for the way out.
+    if (tty.tooSmall) {
+      if (ev.kind == INPUT_KEY && ev.key == KEY_ALT_F4) {
+        tty.quitHeld = true;
+        tty.heldQuit = ev;
+      }
+      continue;
+    }
     postInputEvent(ev);
   }
   events.clear();
@@ -240,7 +254,8 @@ void handleEvents(std::vector<InputEvent>& events) {
   std::_Exit(128 + sig);
 }
 
-void handleSignals() {
+// Returns true when it passed on input held while the terminal was too small.
+bool handleSignals() {
   char buf[64];
   while (signalPipe[0] >= 0 && ::read(signalPipe[0], buf, sizeof buf) > 0) {
   }
@@ -248,13 +263,20 @@ void handleSignals() {
     resumed = 0;
     tty.kitty = false;  // the keyboard protocol was popped; the query's answer pushes it again
   }
+  bool posted = false;
   if (pendingResize) {
     pendingResize = 0;
     readTerminalSize();
     presenterInvalidate(tty.presenter);
     tty.tooSmallShown = false;
+    if (!tty.tooSmall && tty.quitHeld) {
+      tty.quitHeld = false;
+      postInputEvent(tty.heldQuit);
+      posted = true;
+    }
   }
   if (pendingStop) leaveOnSignal(pendingStop);
+  return posted;
 }
 
 // Waits up to `timeoutMs` (-1: no limit) for input or a signal and takes
@@ -265,12 +287,8 @@ bool pollOnce(int timeoutMs) {
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
   int n = ::poll(fds, signalPipe[0] >= 0 ? 2 : 1, timeoutMs);
   std::vector<InputEvent> events;
-  if (n < 0) {
-    if (errno == EINTR) handleSignals();
-    return false;
-  }
-  if (fds[1].revents) handleSignals();
-  bool got = false;
+  if (n < 0) return errno == EINTR && handleSignals();
+  bool got = fds[1].revents && handleSignals();
   if (fds[0].revents & POLLIN) {
     uint8_t buf[4096];
     ssize_t r = ::read(STDIN_FILENO, buf, sizeof buf);
