@@ -17,20 +17,37 @@ const char usage[] =
     "\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
+    "  --         end of the options: FILE may start with \"-\"\n"
     "\n"
     "Alt-F4 leaves the editor. F1 gives help.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(usage, stdout);
-    return 0;
-  }
-  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("corvane %s\n", CORVANE_VERSION);
-    return 0;
+  // The editor looks only at the first name; options may come anywhere
+  // before "--", and a word that looks like an option but is none is a
+  // mistyped one, not a card name.
+  char* file = nullptr;
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (options && std::strcmp(arg, "--") == 0) {
+      options = false;
+    } else if (options && std::strcmp(arg, "--help") == 0) {
+      std::fputs(usage, stdout);
+      return 0;
+    } else if (options && std::strcmp(arg, "--version") == 0) {
+      std::printf("corvane %s\n", CORVANE_VERSION);
+      return 0;
+    } else if (options && arg[0] == '-' && arg[1]) {
+      std::fprintf(stderr, "corvane: unknown option %s\n\n", arg);
+      std::fputs(usage, stderr);
+      return 2;
+    } else if (!file) {
+      file = argv[i];
+    }
   }
   registerRooms();
-  return corvaneMain(argc, argv);
+  char* editorArgs[] = {argv[0], file, nullptr};
+  return corvaneMain(file ? 2 : 1, editorArgs);
 }

@@ -85,14 +85,21 @@ EXAMPLE_DIR=$(cd "$(dirname "$0")/../../examples/tour" && pwd)
 
 # Starts corvane with the given arguments in a new session named `name`,
 # in its own directory under the scratch directory. The pane keeps running
-# a shell after the editor ends, so that its state can be read.
+# a shell after the editor ends, so that its state can be read. The editor
+# gets the environment changes in the array EDITOR_ENV (`env` arguments).
+# With RECORD=1 every byte the editor writes is kept in output.bin in its
+# directory: the pane waits for the recording to begin before it starts.
+EDITOR_ENV=()
 start_editor() {
   local name=$1
   shift
   local dir=$SCRATCH/$name
   mkdir -p "$dir"
+  [[ ${RECORD:-} != 1 ]] || : >"$dir/hold"
   cat >"$dir/run.sh" <<'EOF'
 cd "$(dirname "$0")"
+while [ -e hold ]; do sleep 0.02; done
+ulimit -c 0
 stty -a > stty-before.txt
 # The inner shell writes its pid and becomes corvane, so that pid is the editor's.
 bash -c 'echo $$ > corvane.pid; exec "$0" "$@"' "$@"
@@ -102,9 +109,13 @@ echo "EXIT=$code"
 sleep 60
 EOF
   local cmd
-  cmd=$(printf '%q ' bash "$dir/run.sh" "$CORVANE" "$@")
+  cmd=$(printf '%q ' env "${EDITOR_ENV[@]}" bash "$dir/run.sh" "$CORVANE" "$@")
   tm new-session -d -s "$name" -x 80 -y 25 "$cmd"
   CURRENT=$name
+  if [[ ${RECORD:-} == 1 ]]; then
+    tm pipe-pane -O -t "$name" "cat > $(printf '%q' "$dir/output.bin")"
+    rm -f -- "$dir/hold"
+  fi
   [[ -n $SOCKET_PATH ]] || SOCKET_PATH=$(pane_format '#{socket_path}')
   local size
   size=$(pane_format '#{pane_width}x#{pane_height}')
@@ -164,6 +175,27 @@ expect_terminal_restored() {
   pass "$CURRENT: the terminal is back in cooked mode with the settings it had before"
 }
 
+# Each mode the editor turns on (first column) it turns off again (second)
+# after the last time it turned it on; the third says what the mode is.
+# tmux keeps no state for some of them, so the recorded bytes are read.
+MODE_PAIRS=(
+  $'\e[?1049h' $'\e[?1049l' "the alternate screen"
+  $'\e[?1035l' $'\e[?1035h' "xterm's own NumLock handling off (1035)"
+  $'\e[>4;2m' $'\e[>4;0m' "modifyOtherKeys"
+  $'\e[?2004h' $'\e[?2004l' "bracketed paste"
+)
+expect_modes_given_back() {
+  local out i on off
+  out=$(<"$(editor_dir)/output.bin")
+  for ((i = 0; i < ${#MODE_PAIRS[@]}; i += 3)); do
+    on=${MODE_PAIRS[i]} off=${MODE_PAIRS[i + 1]}
+    [[ $out == *"$on"* ]] || fail "$CURRENT: the editor did not turn on ${MODE_PAIRS[i + 2]}"
+    [[ $out == *"$on"*"$off"* && ${out##*"$on"} == *"$off"* ]] ||
+      fail "$CURRENT: ${MODE_PAIRS[i + 2]} was not turned back at the end"
+  done
+  pass "$CURRENT: every mode turned on at start is turned back at the end"
+}
+
 # --- The command-line answers, outside any terminal.
 # The first line of the answer must match the glob `first`.
 check_option() {
@@ -177,13 +209,82 @@ check_option() {
 }
 check_option --help 'Usage: corvane*'
 check_option --version 'corvane [0-9]*.[0-9]*'
+# A word that looks like an option but is none is refused with the usage
+# text, wherever it stands before "--".
+check_refused() {
+  local out code=0
+  out=$("$CORVANE" "$@" </dev/null 2>&1 >/dev/null) || code=$?
+  [[ $code -eq 2 ]] || fail "corvane $* exited with $code, expected 2: ${out%%$'\n'*}"
+  [[ $out == *"Usage: corvane"* ]] || fail "corvane $* did not show the usage text on stderr"
+  [[ $out != *$'\e'* ]] || fail "corvane $* wrote escape bytes"
+  pass "corvane $* is refused with the usage text and exit code 2"
+}
+check_refused -x
+check_refused --frobnicate
+check_refused notes -x
 
 # --- A plain start and Alt-F4.
-start_editor plain
+RECORD=1 start_editor plain
 expect_statusbar
 tm send-keys -t "$CURRENT" M-F4
 expect_exit 0
 expect_terminal_restored
+expect_modes_given_back
+
+# --- After "--" a name that starts with "-" is a card name like any other.
+start_editor dashes -- -x
+expect_statusbar
+wait_for_text '"-X"' 5 0 || fail "dashes: the statusbar does not name the card -X"
+tm send-keys -t "$CURRENT" -l "Dash"
+tm send-keys -t "$CURRENT" F2
+deadline=$(($(now_us) + 5000000))
+while [[ ! -s $(editor_dir)/-x ]] && (($(now_us) < deadline)); do sleep 0.05; done
+[[ $(head -n 1 -- "$(editor_dir)/-x" 2>/dev/null) == Dash ]] ||
+  fail "dashes: F2 did not write the card to the file -x"
+pass "dashes: \"corvane -- -x\" edits and saves the card -x"
+tm send-keys -t "$CURRENT" M-F4
+expect_exit 0
+
+# --- A terminal without colours (terminfo colors -1) gets monochrome
+# attributes, no colour SGR.
+EDITOR_ENV=(-u NO_COLOR TERM=vt100)
+RECORD=1 start_editor mono
+EDITOR_ENV=()
+expect_statusbar
+tm send-keys -t "$CURRENT" M-F4
+expect_exit 0
+colour_sgr=$'\e\\[[0-9;]*;(3|4|9|10)[0-7]m'
+[[ $(<"$(editor_dir)/output.bin") =~ $colour_sgr ]] &&
+  fail "mono: TERM=vt100 got colours: ${BASH_REMATCH[0]@Q}"
+pass "mono: TERM=vt100 is drawn without colours"
+
+# --- Too small a terminal takes no keys but Alt-F4, which waits until the
+# page can be shown again.
+start_editor small
+expect_statusbar
+tm send-keys -t "$CURRENT" -l "Kept"
+wait_for_text "Kept" 5 1 || fail "small: the typed text is not on the card"
+tm resize-window -t "$CURRENT" -x 60 -y 20
+wait_for_text "Corvane needs 80 x 25" 5 || fail "small: a 60 x 20 terminal does not say it is too small"
+tm send-keys -t "$CURRENT" -l "Lost"
+tm send-keys -t "$CURRENT" Escape
+sleep 0.5
+tm resize-window -t "$CURRENT" -x 80 -y 25
+wait_for_text "Esc:Menu" 5 0 || fail "small: the page did not come back at 80 x 25"
+sleep 0.3
+[[ $(pane) != *"Lost"* && $(pane) != *"Reread From Disk"* ]] ||
+  fail "small: keys typed while the terminal was too small reached the editor"
+pass "small: keys typed while the terminal is too small are not taken"
+tm resize-window -t "$CURRENT" -x 60 -y 20
+wait_for_text "Corvane needs 80 x 25" 5 || fail "small: the terminal is not too small again"
+tm send-keys -t "$CURRENT" M-F4
+sleep 0.5
+[[ $(pane) == *"Corvane needs 80 x 25"* ]] || fail "small: Alt-F4 acted while the page could not be shown"
+tm resize-window -t "$CURRENT" -x 80 -y 25
+wait_for_text "Save changes?" 5 || fail "small: Alt-F4 typed while too small did not ask about the changes"
+pass "small: Alt-F4 typed while too small asks about the changes once the page is back"
+tm send-keys -t "$CURRENT" n
+expect_exit 0
 
 # --- A name with an extension: the message, then the editor as usual.
 start_editor extension a.b
@@ -371,12 +472,23 @@ pass "newuser: started again on the Homecard, the link leads to the child as wri
 tm send-keys -t "$CURRENT" M-F4
 
 # --- SIGTERM gives the terminal back as well.
-start_editor sigterm
+RECORD=1 start_editor sigterm
 expect_statusbar
 pid=$(<"$(editor_dir)/corvane.pid")
 [[ $pid =~ ^[0-9]+$ ]] || fail "sigterm: no pid recorded for the editor"
 kill -TERM "$pid"
 expect_exit $((128 + 15))
 expect_terminal_restored
+expect_modes_given_back
+
+# --- So does a crash signal.
+RECORD=1 start_editor sigquit
+expect_statusbar
+pid=$(<"$(editor_dir)/corvane.pid")
+[[ $pid =~ ^[0-9]+$ ]] || fail "sigquit: no pid recorded for the editor"
+kill -QUIT "$pid"
+expect_exit $((128 + 3))
+expect_terminal_restored
+expect_modes_given_back
 
 echo "e2e: $CHECKS checks passed"

@@ -27,6 +27,7 @@ char* tigetstr(const char* name);
 #include "platform/backend.h"
 #include "platform/input.h"
 #include "platform/input_decoder.h"
+#include "platform/key_codes.h"
 #include "platform/process.h"
 #include "platform/screen.h"
 #include "platform/terminal/presenter.h"
@@ -34,17 +35,22 @@ char* tigetstr(const char* name);
 namespace {
 
 // Turned on at start, in this order: alternate screen, application keypad,
-// modifyOtherKeys, mouse any-event tracking with SGR coordinates, bracketed
-// paste; then the kitty keyboard protocol is asked for (and primary device
-// attributes, which every terminal answers, so that a silent one is noticed).
+// xterm's own NumLock handling off (with it on, xterm sends the keypad
+// digits as digits even in application keypad mode, so the keypad could
+// never move between cards), modifyOtherKeys, mouse any-event tracking
+// with SGR coordinates, bracketed paste; then the kitty keyboard protocol
+// is asked for (and primary device attributes, which every terminal
+// answers, so that a silent one is noticed).
 constexpr char enterModes[] =
-    "\x1b[?1049h\x1b[H\x1b[2J\x1b=\x1b[>4;2m\x1b[?1003h\x1b[?1006h\x1b[?2004h\x1b[?u\x1b[c";
-// Everything turned off again, the cursor shown in the terminal's own shape
-// and the main screen back. Used by the signal handlers too, so it is a
-// fixed array that needs no allocation.
+    "\x1b[?1049h\x1b[H\x1b[2J\x1b=\x1b[?1035l\x1b[>4;2m\x1b[?1003h\x1b[?1006h\x1b[?2004h\x1b[?u"
+    "\x1b[c";
+// Everything turned back again (xterm's NumLock handling to its default,
+// on), the cursor shown in the terminal's own shape and the main screen
+// back. Used by the signal handlers too, so it is a fixed array that needs
+// no allocation.
 constexpr char leaveModes[] =
-    "\x1b[?2026l\x1b[0m\x1b[<u\x1b[>4;0m\x1b>\x1b[?2004l\x1b[?1006l\x1b[?1003l\x1b[0 q\x1b[?25h"
-    "\x1b[?1049l";
+    "\x1b[?2026l\x1b[0m\x1b[<u\x1b[>4;0m\x1b[?1035h\x1b>\x1b[?2004l\x1b[?1006l\x1b[?1003l"
+    "\x1b[0 q\x1b[?25h\x1b[?1049l";
 constexpr char kittyPush[] = "\x1b[>1u";
 
 struct Terminal {
@@ -57,6 +63,10 @@ struct Terminal {
   int rows = 25, cols = 80;
   bool tooSmall = false;
   bool tooSmallShown = false;  // the "needs 80 x 25" line is on the terminal
+  // Alt-F4 typed while the terminal was too small: it is taken once the
+  // page can be shown, so that a question about unsaved cards is seen.
+  bool quitHeld = false;
+  InputEvent heldQuit{};
   bool kitty = false;
   int mouseButtons = 2;
   bool canInsertDelete = false;  // terminfo offers ich and dch
@@ -192,8 +202,9 @@ void readCapabilities(BackendInfo* info) {
   int err = 0;
   int colours = 16;
   if (::setupterm(nullptr, STDOUT_FILENO, &err) == 0) {
+    // A terminal without the capability (-1, as vt100) has no colours.
     int n = ::tigetnum("colors");
-    if (n >= 0) colours = n;
+    colours = n > 0 ? n : 0;
     auto has = [](const char* name) {
       const char* cap = ::tigetstr(name);
       return cap && cap != reinterpret_cast<char*>(-1) && cap[0];
@@ -222,6 +233,15 @@ void handleEvents(std::vector<InputEvent>& events) {
       }
       continue;
     }
+    // While the page cannot be shown nothing may act on it unseen: input
+    // is dropped, but for the way out.
+    if (tty.tooSmall) {
+      if (ev.kind == INPUT_KEY && ev.key == KEY_ALT_F4) {
+        tty.quitHeld = true;
+        tty.heldQuit = ev;
+      }
+      continue;
+    }
     postInputEvent(ev);
   }
   events.clear();
@@ -234,7 +254,8 @@ void handleEvents(std::vector<InputEvent>& events) {
   std::_Exit(128 + sig);
 }
 
-void handleSignals() {
+// Returns true when it passed on input held while the terminal was too small.
+bool handleSignals() {
   char buf[64];
   while (signalPipe[0] >= 0 && ::read(signalPipe[0], buf, sizeof buf) > 0) {
   }
@@ -242,13 +263,20 @@ void handleSignals() {
     resumed = 0;
     tty.kitty = false;  // the keyboard protocol was popped; the query's answer pushes it again
   }
+  bool posted = false;
   if (pendingResize) {
     pendingResize = 0;
     readTerminalSize();
     presenterInvalidate(tty.presenter);
     tty.tooSmallShown = false;
+    if (!tty.tooSmall && tty.quitHeld) {
+      tty.quitHeld = false;
+      postInputEvent(tty.heldQuit);
+      posted = true;
+    }
   }
   if (pendingStop) leaveOnSignal(pendingStop);
+  return posted;
 }
 
 // Waits up to `timeoutMs` (-1: no limit) for input or a signal and takes
@@ -259,12 +287,8 @@ bool pollOnce(int timeoutMs) {
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
   int n = ::poll(fds, signalPipe[0] >= 0 ? 2 : 1, timeoutMs);
   std::vector<InputEvent> events;
-  if (n < 0) {
-    if (errno == EINTR) handleSignals();
-    return false;
-  }
-  if (fds[1].revents) handleSignals();
-  bool got = false;
+  if (n < 0) return errno == EINTR && handleSignals();
+  bool got = fds[1].revents && handleSignals();
   if (fds[0].revents & POLLIN) {
     uint8_t buf[4096];
     ssize_t r = ::read(STDIN_FILENO, buf, sizeof buf);
