@@ -38,6 +38,10 @@ void reportPath(int shortMessage, int longMessage, const char* path) {
 
 void reportCorrupt(const char* path) { reportPath(MSG_FILE_CORRUPTED, -1, path); }
 
+// A path with a directory part: a card in one of the project's card
+// directories (the host takes "/" as a separator too).
+bool inDirectory(const char* path) { return std::strpbrk(path, "\\/") != nullptr; }
+
 // Splits the text into the window's lines: each line ends at a line feed
 // (a carriage return and line feed in the older format) or after 120
 // bytes, the rest of a longer line going on as the next line. False when
@@ -153,8 +157,10 @@ int readCard(int mode, const char* path, int window, CardHeader* header) {
   CardWindow& w = windows[window];
   CardHeader h;
   const bool homecardOnly = mode == READ_HOMECARD;
+  // The Homecard lies beside its project directory, never in a card
+  // directory: a card there that says it is one is damaged.
   if (card && (!headerFits || !parseCardHeader(loadBuffer, headerLength, older, homecardOnly, h) ||
-               (homecardOnly && h.kind != KIND_HOME))) {
+               (homecardOnly && h.kind != KIND_HOME) || (h.homecard && inDirectory(path)))) {
     reportCorrupt(path);
     clearWindow(window, 0);
     return 0;

@@ -322,6 +322,15 @@ TEST_F(CardFile, DamagedAndUnsuitableFilesAreRefused) {
   EXPECT_STREQ(projectDirName, "TOUR_") << "a refused header must not change the project";
 }
 
+// A card whose header says Homecard cannot lie in a card directory: it is
+// corrupt, not a Homecard to be saved under its path.
+TEST_F(CardFile, HomecardHeaderInACardDirectoryIsCorrupt) {
+  writeFile("TOUR_/D1/Door.000", cardFile({.kind = KIND_HOME, .projectDir = "TOUR_"}));
+  EXPECT_EQ(readWithMessage(READ_CARD, "TOUR_\\D1\\Door.000"), 0);
+  EXPECT_TRUE(messageShown(MSG_FILE_CORRUPTED, "TOUR_\\D1\\Door.000"));
+  EXPECT_EQ(windows[1].inUse, 0);
+}
+
 TEST_F(CardFile, MissingFilesAndEmptyFiles) {
   EXPECT_EQ(readWithMessage(READ_CARD, "NOPE.001"), 0);
   EXPECT_TRUE(messageShown(54, "NOPE.001"));
