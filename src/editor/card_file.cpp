@@ -187,6 +187,7 @@ int readCard(int mode, const char* path, int window, CardHeader* header) {
   w.rightMargin = int16_t(defaultRightMargin);
   if (w.kind == KIND_COMMAND || w.kind == KIND_GRAPHIC || w.kind == KIND_INIT) w.locked = 1;
 
+  w.looseFile = w.kind != KIND_PLAIN && w.kind != KIND_HOME && !inDirectory(path);
   if (w.kind == KIND_PLAIN) {
     copyName(w.fileName, FILE_NAME_SIZE, path);
   } else if (w.kind == KIND_HOME) {
@@ -203,7 +204,7 @@ int readCard(int mode, const char* path, int window, CardHeader* header) {
 
 std::string cardFilePath(int window) {
   const CardWindow& w = windows[window];
-  if (w.kind == KIND_PLAIN || w.kind == KIND_HOME) return w.fileName;
+  if (w.kind == KIND_PLAIN || w.kind == KIND_HOME || w.looseFile) return w.fileName;
   return cardPath(w.cardNumber, w.fileName);
 }
 

@@ -331,6 +331,17 @@ TEST_F(CardFile, HomecardHeaderInACardDirectoryIsCorrupt) {
   EXPECT_EQ(windows[1].inUse, 0);
 }
 
+// A card read from a file of the current directory, outside the project's
+// card directories, is written back to that file.
+TEST_F(CardFile, CardOutsideTheCardDirectoriesIsWrittenBackToItsFile) {
+  writeFile("Door.000", cardFile({.keyname = "Door", .lines = {"knock"}}));
+  ASSERT_EQ(readCard(READ_ANY_FILE, "Door.000", 0), 1);
+  setLine(0, 0, "Hi knock");
+  ASSERT_EQ(writeCard(0), 1);
+  EXPECT_EQ(readFile("Door.000"), cardFile({.keyname = "Door", .lines = {"Hi knock"}}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "TOUR_" / "D1" / "Door.000"));
+}
+
 TEST_F(CardFile, MissingFilesAndEmptyFiles) {
   EXPECT_EQ(readWithMessage(READ_CARD, "NOPE.001"), 0);
   EXPECT_TRUE(messageShown(54, "NOPE.001"));

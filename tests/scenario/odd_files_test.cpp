@@ -1,0 +1,37 @@
+// Files and names from outside the program met at start-up: a card that is
+// in no project, a project file that could not be read, a plain file with
+// a NUL byte, and names in UTF-8.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "editor/card_window.h"
+#include "support/card_fixture.h"
+#include "support/scenario.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class OddFiles : public ScenarioTest {
+ protected:
+  // Whether `text` appeared on any screen drawn so far.
+  bool shown(const std::string& text) {
+    for (const auto& frame : headlessFrames())
+      for (int r = 0; r < 25; ++r)
+        if (frameRow(frame, r).find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+// A child card named on the command line with no project loaded is saved
+// to the file it came from.
+TEST_F(OddFiles, CardOutsideAProjectIsSavedWhereItWasRead) {
+  writeFile("Door", cardFile({.keyname = "Door", .lines = {"knock"}}));
+  RunResult r = run({"Door"}, "Hi <F2>");
+  ASSERT_TRUE(r.idle);
+  EXPECT_EQ(windows[0].modified, 0);
+  EXPECT_EQ(readFile("Door"), cardFile({.keyname = "Door", .lines = {"Hi knock"}}));
+}
+
+}  // namespace
