@@ -34,4 +34,15 @@ TEST_F(OddFiles, CardOutsideAProjectIsSavedWhereItWasRead) {
   EXPECT_EQ(readFile("Door"), cardFile({.keyname = "Door", .lines = {"Hi knock"}}));
 }
 
+// A plain file holding a NUL cannot be a card: it is refused with the
+// reason and left as it was.
+TEST_F(OddFiles, PlainFileWithANulIsRefused) {
+  const std::string bytes("before\0after\n", 13);
+  writeFile("notes", bytes);
+  RunResult r = run({"notes"}, "<Wait 1><Enter>");
+  EXPECT_TRUE(r.exited) << "a command-line file that cannot be loaded ends the program";
+  EXPECT_TRUE(shown("A card line cannot hold a NUL byte: notes"));
+  EXPECT_EQ(readFile("notes"), bytes);
+}
+
 }  // namespace
