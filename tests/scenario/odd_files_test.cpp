@@ -34,6 +34,30 @@ TEST_F(OddFiles, CardOutsideAProjectIsSavedWhereItWasRead) {
   EXPECT_EQ(readFile("Door"), cardFile({.keyname = "Door", .lines = {"Hi knock"}}));
 }
 
+// A project file the start refused, as too long or as no project file, is
+// never written over: the exit says so instead.
+TEST_F(OddFiles, RefusedProjectFileIsNotWrittenOver) {
+  struct Case {
+    std::string prj;
+    const char* script;  // after the start: any box closed, then Alt-F4
+  } cases[] = {
+      {std::string(600, 'x'), "<Enter><Wait 20><Alt-F4><Wait 1><Enter>"},
+      {std::string("\xEC\x03\x08 other", 9), "<Alt-F4><Wait 1><Enter>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prj.substr(0, 4));
+    headlessReset();
+    fs::create_directories(dir / "TOUR_" / "D1");
+    writeFile("TOUR", cardFile({.kind = KIND_HOME, .projectDir = "TOUR_", .lines = {"home"}}));
+    writeFile("TOUR.LST", std::string(4004, '\0'));
+    writeFile("TOUR.PRJ", c.prj);
+    RunResult r = run({"TOUR"}, std::string("<Wait 20>") + c.script);
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(readFile("TOUR.PRJ"), c.prj);
+    EXPECT_TRUE(shown("Project file not read, so not saved: TOUR.PRJ"));
+  }
+}
+
 // A plain file holding a NUL cannot be a card: it is refused with the
 // reason and left as it was.
 TEST_F(OddFiles, PlainFileWithANulIsRefused) {
