@@ -69,4 +69,31 @@ TEST_F(OddFiles, PlainFileWithANulIsRefused) {
   EXPECT_EQ(readFile("notes"), bytes);
 }
 
+// A UTF-8 name is the program's code page 437 name and the host's file:
+// F2 writes the file that was read, not a second one.
+TEST_F(OddFiles, Utf8NameOpensAndSavesTheSameFile) {
+  writeFile("caf\xC3\xA9", "bonjour\n");
+  RunResult r = run({"caf\xC3\xA9"}, "Oh, <F2>");
+  ASSERT_TRUE(r.idle);
+  EXPECT_STREQ(windows[0].fileName, "caf\x82");
+  EXPECT_NE(screenRow(0).find("\"CAF\xC3\xA9\""), std::string::npos);
+  EXPECT_EQ(readFile("caf\xC3\xA9").substr(0, 13), "Oh, bonjour\n\n");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names.size(), 2u) << "CV.HLP and the one file";
+}
+
+// A name that code page 437 cannot spell, or that is no UTF-8 at all, is
+// not a legal file name: editing starts with empty windows.
+TEST_F(OddFiles, NameOutsideCodePage437IsRefused) {
+  for (const char* name : {"\xE6\x97\xA5\xE6\x9C\xAC", "caf\xE9", "a\xC3"}) {
+    SCOPED_TRACE(name);
+    headlessReset();
+    RunResult r = run({name}, "");
+    ASSERT_TRUE(r.idle);
+    EXPECT_NE(screenRow(9).find("Not a legal filename"), std::string::npos);
+    EXPECT_EQ(windows[0].fileName[0], 0);
+  }
+}
+
 }  // namespace
