@@ -38,15 +38,36 @@ void reportPath(int shortMessage, int longMessage, const char* path) {
 
 void reportCorrupt(const char* path) { reportPath(MSG_FILE_CORRUPTED, -1, path); }
 
+// A path with a directory part: a card in one of the project's card
+// directories (the host takes "/" as a separator too).
+bool inDirectory(const char* path) { return std::strpbrk(path, "\\/") != nullptr; }
+
+// A line of text of the program's own ending in the path, shown like a
+// message that ends a command.
+void reportTextWithPath(const char* text, const char* path) {
+  showText(MESSAGE_WAIT, (std::string(text) + path).c_str());
+  stopMacroAfterMessage();
+}
+
+bool isLineEnd(uint8_t b) { return b == '\n' || b == '\r'; }
+
+// What became of a file's text in the 50 lines of a window.
+enum TextFit : int {
+  TEXT_FITS,
+  TEXT_TOO_MANY_LINES,  // the file has more than 50 lines
+  TEXT_LINE_TOO_LONG,   // its lines, split at 120 bytes, make more than 50
+};
+
 // Splits the text into the window's lines: each line ends at a line feed
 // (a carriage return and line feed in the older format) or after 120
-// bytes, the rest of a longer line going on as the next line. False when
-// the text holds more than 50 lines: such a file cannot be loaded whole.
-bool readText(int from, int end, bool older, CardWindow& w) {
+// bytes, the rest of a longer line going on as the next line. Empty lines
+// past the fiftieth hold nothing and are dropped; other text past it means
+// the file cannot be loaded whole.
+TextFit readText(int from, int end, bool older, CardWindow& w) {
   uint8_t terminator = older ? '\r' : '\n';
   int pos = from;
   for (int line = 0; line < CARD_LINES; ++line) {
-    if (pos >= end || loadBuffer[pos] == 0) return true;
+    if (pos >= end || loadBuffer[pos] == 0) return TEXT_FITS;
     // The line runs to its terminator, a NUL (the end of the data) or 120
     // bytes, whichever comes first.
     int span = std::min(end - pos, MAX_LINE_BYTES);
@@ -64,7 +85,13 @@ bool readText(int from, int end, bool older, CardWindow& w) {
       if (older && pos < end && loadBuffer[pos] == '\n') ++pos;
     }
   }
-  return pos >= end || loadBuffer[pos] == 0;
+  if (std::all_of(loadBuffer + pos, loadBuffer + end, isLineEnd)) return TEXT_FITS;
+  // The file's own lines, not counting empty ones at its end: more than 50,
+  // or few enough that only a split long line made too many.
+  int last = end;
+  while (last > from && isLineEnd(loadBuffer[last - 1])) --last;
+  int lines = 1 + int(std::count(loadBuffer + from, loadBuffer + last, terminator));
+  return lines > CARD_LINES ? TEXT_TOO_MANY_LINES : TEXT_LINE_TOO_LONG;
 }
 
 void copyName(char* out, int size, const char* name) {
@@ -153,14 +180,27 @@ int readCard(int mode, const char* path, int window, CardHeader* header) {
   CardWindow& w = windows[window];
   CardHeader h;
   const bool homecardOnly = mode == READ_HOMECARD;
+  // The Homecard lies beside its project directory, never in a card
+  // directory: a card there that says it is one is damaged.
   if (card && (!headerFits || !parseCardHeader(loadBuffer, headerLength, older, homecardOnly, h) ||
-               (homecardOnly && h.kind != KIND_HOME))) {
+               (homecardOnly && h.kind != KIND_HOME) || (h.homecard && inDirectory(path)))) {
     reportCorrupt(path);
     clearWindow(window, 0);
     return 0;
   }
-  if (!readText(headerLength, end, older, w)) {
-    reportPath(MSG_FILE_TOO_LONG, -1, path);
+  // A card line ends at its first NUL: text after one would be lost, and
+  // lost again from the file when the card is written.
+  if (headerLength < end && std::memchr(loadBuffer + headerLength, 0, size_t(end - headerLength))) {
+    reportTextWithPath("A card line cannot hold a NUL byte: ", path);
+    clearWindow(window, 0);
+    return 0;
+  }
+  TextFit fit = readText(headerLength, end, older, w);
+  if (fit != TEXT_FITS) {
+    if (fit == TEXT_LINE_TOO_LONG)
+      reportTextWithPath("A line is longer than a card line: ", path);
+    else
+      reportPath(MSG_FILE_TOO_LONG, -1, path);
     clearWindow(window, 0);
     return 0;
   }
@@ -181,6 +221,7 @@ int readCard(int mode, const char* path, int window, CardHeader* header) {
   w.rightMargin = int16_t(defaultRightMargin);
   if (w.kind == KIND_COMMAND || w.kind == KIND_GRAPHIC || w.kind == KIND_INIT) w.locked = 1;
 
+  w.looseFile = w.kind != KIND_PLAIN && w.kind != KIND_HOME && !inDirectory(path);
   if (w.kind == KIND_PLAIN) {
     copyName(w.fileName, FILE_NAME_SIZE, path);
   } else if (w.kind == KIND_HOME) {
@@ -197,7 +238,7 @@ int readCard(int mode, const char* path, int window, CardHeader* header) {
 
 std::string cardFilePath(int window) {
   const CardWindow& w = windows[window];
-  if (w.kind == KIND_PLAIN || w.kind == KIND_HOME) return w.fileName;
+  if (w.kind == KIND_PLAIN || w.kind == KIND_HOME || w.looseFile) return w.fileName;
   return cardPath(w.cardNumber, w.fileName);
 }
 

@@ -51,7 +51,8 @@ enum : int {
 // default header), for the project room to act on.
 int readCard(int mode, const char* path, int window, CardHeader* header = nullptr);
 // The path a window's card is written to and read from: the file name of
-// a plain card or the Homecard, else the card's place in its directory.
+// a plain card, the Homecard or a card read from the current directory,
+// else the card's place in its directory.
 std::string cardFilePath(int window);
 // Writes a window's card: 1, or 0 after a message with the file on disk
 // untouched.

@@ -156,7 +156,7 @@ void clearWindow(int window, int resetBookmark) {
       if (line) std::memset(line, 0, LINE_SIZE);
   }
   w.kind = KIND_PLAIN;
-  w.locked = w.inUse = w.modified = w.hasMore = w.hasInit = 0;
+  w.locked = w.inUse = w.modified = w.hasMore = w.hasInit = w.looseFile = 0;
   w.cursorCol = w.cursorIndex = w.topLine = w.linkAtCursor = 0;
   w.cursorRow = int16_t(firstEditRow);
   w.leftMargin = int16_t(defaultLeftMargin);
@@ -202,6 +202,7 @@ void copyBackupFields(To& to, const From& from) {
   to.cardNumber = from.cardNumber;
   to.moreCard = from.moreCard;
   to.initCard = from.initCard;
+  to.looseFile = from.looseFile;
   std::memcpy(to.fileName, from.fileName, sizeof to.fileName);
   std::memcpy(to.keyname, from.keyname, sizeof to.keyname);
 }

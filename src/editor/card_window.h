@@ -24,6 +24,9 @@ struct CardWindow {
   int16_t moreCard;
   int16_t parentCard;
   int16_t bookmark;
+  // 1: a card read from a file of the current directory, in no card
+  // directory of a project; it is written back to that file.
+  int16_t looseFile;
   uint8_t kind;
   char fileName[FILE_NAME_SIZE];
   char keyname[KEYNAME_SIZE];
@@ -34,7 +37,7 @@ struct CardWindow {
 struct BackupCard {
   uint8_t kind;
   int16_t locked, inUse, hasMore, hasInit, modified, topLine;
-  int16_t parentCard, cardNumber, moreCard, initCard;
+  int16_t parentCard, cardNumber, moreCard, initCard, looseFile;
   char fileName[FILE_NAME_SIZE];
   char keyname[KEYNAME_SIZE];
   uint8_t* lines[CARD_LINES];

@@ -98,3 +98,31 @@ void appendUtf8(std::string& out, char32_t c) {
     out += char(0x80 | (c & 0x3F));
   }
 }
+
+bool utf8ToCp437(std::string_view utf8, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < utf8.size();) {
+    uint8_t c = uint8_t(utf8[i]);
+    if (c < 0x80) {
+      out += char(c);
+      ++i;
+      continue;
+    }
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : 0;
+    if (extra == 0 || c > 0xF4 || i + size_t(extra) >= utf8.size()) return false;
+    char32_t cp = c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      uint8_t d = uint8_t(utf8[i + size_t(k)]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = cp << 6 | (d & 0x3F);
+    }
+    // A character in more bytes than it needs is not UTF-8.
+    if (cp < (extra == 1 ? 0x80u : extra == 2 ? 0x800u : 0x10000u)) return false;
+    i += size_t(extra) + 1;
+    // An alias of a glyph would come back as the glyph: another name.
+    int code = unicodeToCp437(cp);
+    if (code < 0x80 || cp437ToUnicode[code] != cp) return false;
+    out += char(code);
+  }
+  return true;
+}

@@ -20,6 +20,14 @@
 char homecardName[13];
 int projectLoaded, lastCardNumber, designatedHome, includeNotes;
 
+namespace {
+
+// The host file of the last project file whose read was refused (too long,
+// unreadable, or not a project file): it is never written over.
+std::string refusedProjectFile;
+
+}  // namespace
+
 void setHomecard(const char* name) {
   std::memset(homecardName, 0, sizeof homecardName);
   std::strncpy(homecardName, name, sizeof homecardName - 1);
@@ -39,6 +47,7 @@ void resetProjectState() {
   clearProjectList();
   std::memset(homecardName, 0, sizeof homecardName);
   std::memset(projectDirName, 0, sizeof projectDirName);
+  refusedProjectFile.clear();
 }
 
 int loadCard(int mode, const char* path, int window) {
@@ -203,7 +212,12 @@ int readProjectFile(const char* homecard) {
   std::string name = base + ".PRJ";
   uint8_t data[513] = {};
   int got = 0;
-  if (readWholeFile(data, 512, 0, FILE_TYPE_PROJECT, 0, &got, name.c_str()) != 1) return 0;
+  int read = readWholeFile(data, 512, 0, FILE_TYPE_PROJECT, 0, &got, name.c_str());
+  if (read == -1)
+    refusedProjectFile = hostPath(name.c_str());
+  else if (refusedProjectFile == hostPath(name.c_str()))
+    refusedProjectFile.clear();
+  if (read != 1) return 0;
   int current = 0;
   struct Open {
     int window;
@@ -315,17 +329,43 @@ int readProjectList(const char* homecard) {
   return listValid;
 }
 
+namespace {
+
+// The project file of the loaded project, NAME.PRJ; empty when there is
+// no project label.
+std::string projectFileName() {
+  std::string label = projectLabel;
+  size_t open = label.find(char(0xF0)), close = label.rfind(char(0xF0));
+  if (open == std::string::npos || close == open) return "";
+  return label.substr(open + 1, close - open - 1) + ".PRJ";
+}
+
+// Whether `name` is the project file whose read was refused.
+bool refusedProjectFileIs(const std::string& name) {
+  return !refusedProjectFile.empty() && hostPath(name.c_str()) == refusedProjectFile;
+}
+
+}  // namespace
+
 void writeProjectFile() {
   if (!projectLoaded || !windows[currentWindow].fileName[0]) return;
-  if (!autoSave && askYesNo(MSG_SAVE_CONFIGURATION, "", TOPIC_PROJECT_CONFIGURATION) != 1) return;
+  // A file that will not be written is not offered for saving.
+  if (!autoSave && !refusedProjectFileIs(projectFileName()) &&
+      askYesNo(MSG_SAVE_CONFIGURATION, "", TOPIC_PROJECT_CONFIGURATION) != 1)
+    return;
   saveProjectFile();
 }
 
 void saveProjectFile() {
-  std::string label = projectLabel;
-  size_t open = label.find(char(0xF0)), close = label.rfind(char(0xF0));
-  if (open == std::string::npos || close == open) return;
-  std::string name = label.substr(open + 1, close - open - 1) + ".PRJ";
+  std::string name = projectFileName();
+  if (name.empty()) return;
+  // What the file held when it could not be read is kept: it may be
+  // something else of the user's, or more than the reader takes.
+  if (refusedProjectFileIs(name)) {
+    showText(MESSAGE_WAIT, ("Project file not read, so not saved: " + name).c_str());
+    stopMacroAfterMessage();
+    return;
+  }
   std::string bytes = encodeProjectFile();
   int result = dosWriteWholeFile(name.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()),
                                  int(bytes.size()));

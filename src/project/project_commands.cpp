@@ -16,6 +16,7 @@
 #include "editor/startup.h"
 #include "editor/statusbar.h"
 #include "macros/macros.h"
+#include "platform/cp437.h"
 #include "platform/dos_fs.h"
 #include "platform/graphics_kit.h"
 #include "platform/screen.h"
@@ -124,7 +125,15 @@ void askToBuildList() {
   rebuildProjectList();
 }
 
-int openStartupFile(const char* arg) {
+int openStartupFile(const char* hostArg) {
+  // The host's name is UTF-8; inside the program it is code page 437, which
+  // the file layer spells back in UTF-8 for the host.
+  std::string inProgram;
+  if (!utf8ToCp437(hostArg, inProgram)) {
+    showMessage(MESSAGE_WAIT, MSG_NOT_LEGAL_FILENAME, "");
+    return 0;
+  }
+  const char* arg = inProgram.c_str();
   // "/" is as much a directory separator to the host as "\" is to DOS.
   if (std::strchr(arg, '\\') || std::strchr(arg, '/')) {
     showMessage(MESSAGE_WAIT, MSG_NAME_IN_CURRENT_DIRECTORY, "");

@@ -24,8 +24,9 @@ int saveAsHomecard();
 
 // The file named on the command line, in the current window: with its
 // project file a project, else a Homecard (with the list beside it), a card
-// or a plain file; a missing file names the empty window. A name with a
-// directory or an extension is refused. 1 when the project list is missing
+// or a plain file; a missing file names the empty window. The name is the
+// host's, in UTF-8; one with a directory or an extension, or one that code
+// page 437 cannot spell, is refused. 1 when the project list is missing
 // and the writer should be asked to build it after the first screen.
 int openStartupFile(const char* arg);
 // "Project list missing.  Build now?" while no valid list is known: on Yes

@@ -322,6 +322,76 @@ TEST_F(CardFile, DamagedAndUnsuitableFilesAreRefused) {
   EXPECT_STREQ(projectDirName, "TOUR_") << "a refused header must not change the project";
 }
 
+// Text the card lines cannot hold is refused with the reason, naming the
+// file; empty lines past the fiftieth hold nothing and are dropped.
+TEST_F(CardFile, TextThatCardLinesCannotHold) {
+  Bytes fifty;
+  for (int i = 0; i < 50; ++i) fifty += "line " + std::to_string(i) + "\n";
+  Bytes fiftyCrLf;
+  for (int i = 0; i < 50; ++i) fiftyCrLf += "line " + std::to_string(i) + "\r\n";
+  Bytes longLines;
+  for (int i = 0; i < 20; ++i) longLines += Bytes(250, 'w') + "\n";
+  const Bytes cardHeader = "\x1E\x18 \x17" + ref(HOMECARD) + " \x1F";
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    int mode;
+    const char* refusal;  // nullptr: the file loads
+  } cases[] = {
+      {"an empty line after fifty", fifty + "\n", READ_ANY_FILE, nullptr},
+      {"empty lines after fifty, CR LF", fiftyCrLf + "\r\n\n\r\n", READ_ANY_FILE, nullptr},
+      {"a card with empty lines after fifty", rawCardFile(cardHeader, fifty + "\n\n"), READ_CARD,
+       nullptr},
+      {"a NUL in a plain file", Bytes("before\0after\n", 13), READ_ANY_FILE,
+       "A card line cannot hold a NUL byte: CARD.001"},
+      {"a NUL at the end of a plain file", Bytes("text\n\0", 6), READ_ANY_FILE,
+       "A card line cannot hold a NUL byte: CARD.001"},
+      {"a NUL in a card's text", rawCardFile(cardHeader, Bytes("a\0b\n", 4)), READ_CARD,
+       "A card line cannot hold a NUL byte: CARD.001"},
+      {"long lines making more than fifty", longLines, READ_ANY_FILE,
+       "A line is longer than a card line: CARD.001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    headlessReset();
+    writeFile("CARD.001", c.bytes);
+    int result = readWithMessage(c.mode, "CARD.001");
+    bool refusalShown = false;
+    for (const auto& frame : headlessFrames())
+      for (int r = 0; r < 25 && c.refusal; ++r)
+        refusalShown |= frameRow(frame, r).find(c.refusal) != std::string::npos;
+    if (!c.refusal) {
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(Bytes(reinterpret_cast<char*>(windows[1].lines[49])).substr(0, 7), "line 49");
+      continue;
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(refusalShown);
+    EXPECT_EQ(windows[1].inUse, 0);
+    EXPECT_EQ(windows[1].lines[0][0], 0);
+  }
+}
+
+// A card whose header says Homecard cannot lie in a card directory: it is
+// corrupt, not a Homecard to be saved under its path.
+TEST_F(CardFile, HomecardHeaderInACardDirectoryIsCorrupt) {
+  writeFile("TOUR_/D1/Door.000", cardFile({.kind = KIND_HOME, .projectDir = "TOUR_"}));
+  EXPECT_EQ(readWithMessage(READ_CARD, "TOUR_\\D1\\Door.000"), 0);
+  EXPECT_TRUE(messageShown(MSG_FILE_CORRUPTED, "TOUR_\\D1\\Door.000"));
+  EXPECT_EQ(windows[1].inUse, 0);
+}
+
+// A card read from a file of the current directory, outside the project's
+// card directories, is written back to that file.
+TEST_F(CardFile, CardOutsideTheCardDirectoriesIsWrittenBackToItsFile) {
+  writeFile("Door.000", cardFile({.keyname = "Door", .lines = {"knock"}}));
+  ASSERT_EQ(readCard(READ_ANY_FILE, "Door.000", 0), 1);
+  setLine(0, 0, "Hi knock");
+  ASSERT_EQ(writeCard(0), 1);
+  EXPECT_EQ(readFile("Door.000"), cardFile({.keyname = "Door", .lines = {"Hi knock"}}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "TOUR_" / "D1" / "Door.000"));
+}
+
 TEST_F(CardFile, MissingFilesAndEmptyFiles) {
   EXPECT_EQ(readWithMessage(READ_CARD, "NOPE.001"), 0);
   EXPECT_TRUE(messageShown(54, "NOPE.001"));
