@@ -162,7 +162,16 @@ void showText(int mode, const char* text) {
     staying.open = false;
     if (mode == MESSAGE_STAYING) return;
   }
-  showLines(mode, {std::string(text).substr(0, SCREEN_COLS - 20)});
+  // Lines end at '\n', up to four as in a message.
+  std::vector<std::string> lines;
+  std::string all = text;
+  for (size_t from = 0; lines.size() < 4;) {
+    size_t end = all.find('\n', from);
+    lines.push_back(all.substr(from, std::min(end - from, size_t(SCREEN_COLS - 20))));
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
+  showLines(mode, lines);
 }
 
 namespace {
