@@ -17,8 +17,10 @@ build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The editor runs on a fresh copy of the example project in a scratch
-# directory, so that nothing it writes lands in the source tree.
-run: build
+# directory, so that nothing it writes lands in the source tree. Only the
+# editor and its help file are built for it, not the tests.
+run: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target corvane help_file
 	rm -rf $(BUILD)/run
 	mkdir -p $(BUILD)/run
 	cp -R examples/tour/. $(BUILD)/run/

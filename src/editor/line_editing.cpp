@@ -286,9 +286,13 @@ void typeWrapping(uint8_t c, uint16_t attr, int limit) {
     redrawLine(lineIndex + 1);
     return;
   }
-  // The insertion point moves with the word to the next line.
+  // The insertion point moves with the word to the next line. A cursor
+  // that stays on the margin (or column 79) over the last character of the
+  // text stands after it: that is where it stays after typing there and
+  // where End puts it, so the character goes after the word.
   uint8_t* next = lineAt(lineIndex + 1);
-  int index = at + (p - start);
+  bool cursorHeld = w.cursorCol == w.rightMargin || w.cursorCol == LAST_COLUMN;
+  int index = at + (cursorHeld && w.cursorCol == lastColumn(work) ? n : p - start);
   insertBytes(next, index, &c, 1);
   cursorToNextLine();
   redrawLine(lineIndex + 1);

@@ -64,6 +64,15 @@ void putCentred(int row, int left, int right, uint16_t attr, const char* text) {
   for (int i = 0; i < len; ++i) putCell(row, col + i, uint8_t(text[i]), attr);
 }
 
+// Writes `text` cut to the width between columns `left` and `right`
+// (inclusive) and centred on the 80 columns of the screen; a box
+// symmetric about the screen's middle keeps it inside.
+void putScreenCentred(int row, int left, int right, uint16_t attr, const char* text) {
+  int len = std::min(int(std::strlen(text)), right - left + 1);
+  int col = std::max((SCREEN_COLS - len) / 2, left);
+  for (int i = 0; i < len; ++i) putCell(row, col + i, uint8_t(text[i]), attr);
+}
+
 // All lines of a message, assembled.
 std::vector<std::string> messageLines(int m, const char* argument) {
   std::vector<std::string> lines;
@@ -153,7 +162,16 @@ void showText(int mode, const char* text) {
     staying.open = false;
     if (mode == MESSAGE_STAYING) return;
   }
-  showLines(mode, {std::string(text).substr(0, SCREEN_COLS - 20)});
+  // Lines end at '\n', up to four as in a message.
+  std::vector<std::string> lines;
+  std::string all = text;
+  for (size_t from = 0; lines.size() < 4;) {
+    size_t end = all.find('\n', from);
+    lines.push_back(all.substr(from, std::min(end - from, size_t(SCREEN_COLS - 20))));
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
+  showLines(mode, lines);
 }
 
 namespace {
@@ -186,7 +204,7 @@ void showLines(int mode, const std::vector<std::string>& lines) {
     return;
   }
   for (size_t i = 0; i < lines.size(); ++i)
-    putCentred(9 + int(i), left + 1, right - 1, text, lines[i].c_str());
+    putScreenCentred(9 + int(i), left + 1, right - 1, text, lines[i].c_str());
   if (mode == MESSAGE_STAYING) {
     staying.saved = std::move(saved);
     staying.open = true;

@@ -19,7 +19,8 @@ void showMessage(int mode, int message, const char* argument);
 void reportMessage(int mode, int message, const char* argument);
 // The same ending after a message the caller has shown itself.
 void stopMacroAfterMessage();
-// A line of text of the program's own, shown in a box like a message.
+// Text of the program's own, shown in a box like a message: up to four
+// lines, each ended by '\n' but the last.
 void showText(int mode, const char* text);
 // 1 Yes, -1 No, 0 Cancel or Esc.
 int askYesNo(int message, const char* argument, int helpTopic);

@@ -52,9 +52,23 @@ void saveRecoveryCopies() {
       bytes += '\n';
     }
     std::string base = w.fileName[0] ? w.fileName : "window" + std::to_string(i + 1);
-    std::string path = recoveryFileName(base.c_str());
-    if (!path.empty()) writeHostFile(path, bytes);
+    writeRecoveryCopy(base.c_str(), bytes);
   }
+}
+
+// After the first screen: where the copies of cards saved here at an
+// earlier stop are, and how many, so that the writer can take them back.
+void tellOfRecoveryCopies() {
+  int n = countRecoveryCopies();
+  if (n <= 0) return;
+  std::string text =
+      n == 1 ? "A recovery copy of an unsaved card from here is in"
+             : "Recovery copies of " + std::to_string(n) + " unsaved cards from here are in";
+  // The box holds 60 characters a line: a longer path keeps its end.
+  std::string dir = recoveryDirectory();
+  if (dir.size() > 60) dir = "..." + dir.substr(dir.size() - 57);
+  text += "\n" + dir;
+  showText(MESSAGE_WAIT, text.c_str());
 }
 
 }  // namespace
@@ -118,6 +132,7 @@ int corvaneMain(int argc, char** argv) {
   // The cursor's byte index and link follow from its column at once, so
   // that a link under it at the start can be followed.
   placeCursor();
+  tellOfRecoveryCopies();
 
   // 11. The project list.
   if (askForList && editorHooks.askToBuildList) editorHooks.askToBuildList();

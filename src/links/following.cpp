@@ -182,7 +182,7 @@ void goToCard(int code) {
     if (i == currentWindow || !o.inUse || !o.modified || o.cardNumber != w.cardNumber ||
         o.kind == KIND_PLAIN)
       continue;
-    char number[2] = {char('1' + i), 0};
+    char number[3] = {char('1' + i), '!', 0};
     reportMessage(MESSAGE_WAIT, MSG_COPY_UNSAVED, number);
   }
   updateStatusbar(STATUS_ALL);

@@ -1,11 +1,14 @@
 #include "platform/process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -23,6 +26,22 @@ bool makeDirs(const std::string& path) {
     if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
   }
   return true;
+}
+
+// The current directory's tag in the names of recovery copies: FNV-1a of
+// its absolute path, which fits a file name however long the path is
+// ("unknown" when the directory cannot be named).
+std::string directoryTag() {
+  char path[PATH_MAX];
+  if (!::getcwd(path, sizeof path)) return "unknown";
+  uint64_t hash = 14695981039346656037ull;
+  for (const char* p = path; *p; ++p) {
+    hash ^= uint8_t(*p);
+    hash *= 1099511628211ull;
+  }
+  char tag[17];
+  std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(hash));
+  return tag;
 }
 
 }  // namespace
@@ -45,43 +64,66 @@ void platformFail(const char* text, int code) {
   backendExit(code);
 }
 
-std::string recoveryFileName(const char* baseName) {
-  std::string dir;
+std::string recoveryDirectory() {
   const char* state = std::getenv("XDG_STATE_HOME");
   const char* home = std::getenv("HOME");
+  std::string dir;
   if (state && *state == '/')
     dir = state;
   else if (home && *home)
     dir = std::string(home) + "/.local/state";
   else
     return "";
-  dir += "/corvane/recovery";
-  if (!makeDirs(dir)) return "";
+  return dir + "/corvane/recovery";
+}
+
+std::string recoveryFileName(const char* baseName, const char* stamp, int n) {
   std::string base;
   for (const char* p = baseName; p && *p; ++p) base += (*p == '/' || *p == '\\') ? '_' : *p;
   if (base.empty()) base = "untitled";
+  return base + "." + stamp + (n ? "-" + std::to_string(n) : "") + "." + directoryTag();
+}
+
+std::string writeRecoveryCopy(const char* baseName, const std::string& bytes) {
+  std::string dir = recoveryDirectory();
+  if (dir.empty() || !makeDirs(dir)) return "";
   time_t now = ::time(nullptr);
   struct tm tm {};
   ::localtime_r(&now, &tm);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
   for (int n = 0; n < 1000; ++n) {
-    std::string path = dir + "/" + base + "." + stamp + (n ? "-" + std::to_string(n) : "");
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return path;
+    std::string path = dir + "/" + recoveryFileName(baseName, stamp, n);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return "";
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (written <= 0) break;
+      done += size_t(written);
+    }
+    bool ok = done == bytes.size() && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok ? path : "";
   }
   return "";
 }
 
-int writeHostFile(const std::string& path, const std::string& bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return 0;
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += size_t(n);
+int countRecoveryCopies() {
+  std::string dir = recoveryDirectory();
+  DIR* d = dir.empty() ? nullptr : ::opendir(dir.c_str());
+  if (!d) return 0;
+  const std::string tail = "." + directoryTag();
+  int count = 0;
+  while (const dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name.size() <= tail.size() || name.compare(name.size() - tail.size(), tail.size(), tail))
+      continue;
+    struct stat st;
+    if (::lstat((dir + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) ++count;
   }
-  bool ok = done == bytes.size() && ::fsync(fd) == 0;
-  return ::close(fd) == 0 && ok ? 1 : 0;
+  ::closedir(d);
+  return count;
 }

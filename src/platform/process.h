@@ -15,11 +15,23 @@ void runStopHandler();
 // `text` to the console and ends the process with `code`.
 [[noreturn]] void platformFail(const char* text, int code);
 
-// A new file name in the recovery directory ($XDG_STATE_HOME/corvane/recovery,
-// by default ~/.local/state/corvane/recovery), created if need be, for a
-// copy of `baseName`; it never names an existing file. Empty when the
-// directory cannot be made.
-std::string recoveryFileName(const char* baseName);
+// The recovery directory: $XDG_STATE_HOME/corvane/recovery, by default
+// ~/.local/state/corvane/recovery; empty when neither variable gives one.
+std::string recoveryDirectory();
 
-// Writes a whole host file (a recovery copy): 1 on success.
-int writeHostFile(const std::string& path, const std::string& bytes);
+// The name of a recovery copy of `baseName` made at `stamp` (local time,
+// YYYYMMDD-HHMMSS) from the current directory: `n` above 0 tells apart
+// copies of one name made in the same second, and the name ends in a tag
+// of the directory (16 hexadecimal digits of a hash of its path), by which
+// a later start there finds the copies made from it.
+std::string recoveryFileName(const char* baseName, const char* stamp, int n);
+
+// Writes `bytes` as a new recovery copy of `baseName`, making the
+// directory if need be. The file is created only where none is, so no
+// copy is ever written over another, even by a second editor stopping at
+// the same moment. Answers the copy's path, or empty when none was made.
+std::string writeRecoveryCopy(const char* baseName, const std::string& bytes);
+
+// How many recovery copies made from the current directory are in the
+// recovery directory.
+int countRecoveryCopies();

@@ -494,6 +494,7 @@ void showAdding(const std::string& path) {
 struct WalkCard {
   int number = NO_CARD;
   int parent = NO_CARD;
+  std::string fileName;  // names the card when one of its links is corrupt
   std::vector<WalkLink> links;
   size_t next = 0;               // the first link not yet taken
   Resume resume = RESUME_START;  // just after the last link followed
@@ -507,6 +508,7 @@ void takeCard(const CardWindow& w, int number, bool skipNotes, int mode, Resume 
               WalkCard& card) {
   card.number = number;
   card.parent = w.parentCard;
+  card.fileName = w.fileName;
   card.links.clear();
   collectLinks(w, scanLimit(w, mode), skipNotes, from, card.links);
   card.next = 0;
@@ -558,6 +560,12 @@ int walkTree(int work, bool skipNotes, int mode, MapBuild& map) {
       card.hasInit = false;
     }
     if (letter) {
+      // A reference that names no card: the card holding the link is told,
+      // as following the link does.
+      if (!validCard(child) && child != HOMECARD) {
+        reportFile(MSG_FILE_CORRUPTED, card.fileName);
+        return 0;
+      }
       if (!loadCardNumber(child, work, &path)) return 0;
       showAdding(path);
       map.descend(child, windows[work].keyname, letter, depth);

@@ -91,12 +91,15 @@ class ProjectList : public ScenarioTest {
     writeCard(8, "Init", {.kind = KIND_INIT, .parent = HOMECARD}, {});
   }
 
+  // On a frame presented since frame `firstFrame`.
   bool textShown(const std::string& text) {
-    for (const auto& frame : headlessFrames())
+    const auto& frames = headlessFrames();
+    for (size_t f = firstFrame; f < frames.size(); ++f)
       for (int r = 0; r < 25; ++r)
-        if (frameRow(frame, r).find(text) != std::string::npos) return true;
+        if (frameRow(frames[f], r).find(text) != std::string::npos) return true;
     return false;
   }
+  size_t firstFrame = 0;
 
   bool messageShown(int m, const char* argument) {
     nextMessageLine(m, argument);
@@ -340,17 +343,32 @@ TEST_F(ProjectList, ParentFieldsAreFollowedAsTheySay) {
 }
 
 // A stopped walk: nothing listed for good, the old NAME.LST and NAME.MAP
-// untouched.
+// untouched. A link whose reference names no card is told by the name of
+// the card that holds it (Lions, which the walk left for mane and came
+// back to without reading it again).
 TEST_F(ProjectList, StoppedWalks) {
+  enum { SPOIL_NONE, SPOIL_MISSING_CHILD, SPOIL_BAD_REFERENCE };
   struct Case {
     const char* what;
-    bool childMissing;
+    int spoil;
     const char* script;
-  } cases[] = {{"Esc", false, "<Esc>"}, {"missing child", true, "<Wait 1><Esc>"}};
+    int message;
+    const char* argument;
+  } cases[] = {
+      {"Esc", SPOIL_NONE, "<Esc>", -1, ""},
+      {"missing child", SPOIL_MISSING_CHILD, "<Wait 1><Esc>", MSG_NO_FILE_WITH_EXTENSION, "002"},
+      {"corrupt link reference", SPOIL_BAD_REFERENCE, "<Wait 1><Esc>", MSG_FILE_CORRUPTED,
+       "Lions.000"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    firstFrame = headlessFrames().size();
     writeExample();
-    if (c.childMissing) std::filesystem::remove(dir / "TOUR_" / "D1" / "Cubs.002");
+    if (c.spoil == SPOIL_MISSING_CHILD) std::filesystem::remove(dir / "TOUR_" / "D1" / "Cubs.002");
+    if (c.spoil == SPOIL_BAD_REFERENCE)
+      writeCard(0, "Lions", {.keyname = "Lions"},
+                {"A " + link(LINK_NOTE, "mane", 1) + " and " + link(LINK_CROSS, "far", 9),
+                 Bytes(1, char(LINK_DOOR)) + "Cubs" + char(LINK_END) + "\xF0\xF0"});
     writeFile("TOUR.LST", "old list");
     writeFile("TOUR.MAP", "old map");
     listValid = 1;
@@ -359,7 +377,9 @@ TEST_F(ProjectList, StoppedWalks) {
     runUntilIdle([&] { built = buildList(0, LIST_MODE_PROJECT); });
     EXPECT_EQ(built, 0);
     EXPECT_EQ(listValid, 1) << "buildList leaves listValid to its caller";
-    EXPECT_EQ(messageShown(72, "002"), c.childMissing);
+    for (int m : {MSG_NO_FILE_WITH_EXTENSION, MSG_FILE_CORRUPTED})
+      EXPECT_EQ(messageShown(m, m == c.message ? c.argument : ""), m == c.message)
+          << "message " << m;
     keys(c.script);
     runUntilIdle([&] { built = rebuildProjectList(); });
     EXPECT_EQ(built, 0);

@@ -411,6 +411,18 @@ TEST_F(Following, LeavingAChangedCard) {
   }
 }
 
+// Coming to a card that another window holds with unsaved changes warns
+// of that window's copy.
+TEST_F(Following, CopyUnsavedInAnotherWindow) {
+  // Window 2 takes the Homecard from window 1 and goes to the lion, which
+  // it changes (autoSave off); window 1 then goes there too.
+  ASSERT_TRUE(go("<Alt-2><Alt-W>f1<Enter><KP2><KP3><Click 59,0>Z<Alt-1><KP2><KP3><Wait 1>").idle);
+  EXPECT_EQ(currentWindow, 0);
+  EXPECT_EQ(windows[0].cardNumber, LION);
+  EXPECT_EQ(windows[1].modified, 1);
+  EXPECT_TRUE(shown("Copy unsaved in window 2!"));
+}
+
 // Every file in capitals: the links are followed, and at exit only the
 // project file is new, no second spelling of any name.
 TEST_F(Following, CapitalFilesAndTheProjectFileAtExit) {

@@ -83,6 +83,45 @@ TEST_F(Messages, LongArgumentStaysInsideTheBox) {
   EXPECT_EQ(charAt(9, 8), 0xBA);
 }
 
+// Each line of a box stands centred on the 80 columns of the screen: a
+// line of even length starts at column (80 - length) / 2, which the box's
+// own middle (columns 9 to 69) would put one column to the left.
+TEST_F(Messages, LinesAreCentredOnTheScreen) {
+  struct Case {
+    const char* what;
+    void (*show)();
+    int row;
+    const char* text;
+    int col;
+  } cases[] = {
+      {"waiting, 56 characters", [] { showMessage(MESSAGE_WAIT, 92, ""); }, 9,
+       "To avoid confusion with file extensions reserved for use", 12},
+      {"waiting, 55 characters", [] { showMessage(MESSAGE_WAIT, 92, ""); }, 10,
+       "by Corvane, Homecard files (and files that could become", 12},
+      {"staying, first line", [] { showMessage(MESSAGE_STAYING, 75, ""); }, 9, "Printing... ", 34},
+      {"staying, second line", [] { showMessage(MESSAGE_STAYING, 75, ""); }, 10,
+       "Press ESC to abort", 31},
+      {"brief", [] { showMessage(MESSAGE_BRIEF, 78, ""); }, 11, "Bookmark set", 34},
+      {"yes/no", [] { askYesNo(66, "", 103); }, 10, "Project list missing.  Build now?", 23},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    headlessReset();
+    startPlatform("");
+    runUntilIdle(c.show);
+    // The brief box has closed again: its line is found on the frames shown.
+    int col = -1;
+    for (const auto& frame : headlessFrames()) {
+      std::string cells;
+      for (int x = 0; x < SCREEN_COLS; ++x) cells += char(frame[size_t(c.row * SCREEN_COLS + x)]);
+      if (cells.find(c.text) != std::string::npos) col = int(cells.find(c.text));
+    }
+    if (col < 0 && rowCells(c.row).find(c.text) != std::string::npos)
+      col = int(rowCells(c.row).find(c.text));
+    EXPECT_EQ(col, c.col);
+  }
+}
+
 TEST_F(Messages, StayingBoxStaysUntilTheNextMessage) {
   startPlatform("");
   paintScreen();
