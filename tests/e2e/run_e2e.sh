@@ -19,6 +19,9 @@ export LC_ALL=C.UTF-8
 unset TMUX TMUX_PANE
 
 SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/corvane-e2e.XXXXXX")
+# Recovery copies of the runs that are stopped by a signal stay in the scratch
+# directory, out of the user's own state directory.
+export XDG_STATE_HOME=$SCRATCH/state
 SOCKET="corvane-e2e-$$-$RANDOM"
 tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
 
