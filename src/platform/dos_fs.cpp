@@ -104,7 +104,6 @@ std::string installedDataDir = CORVANE_DATADIR;
 
 bool (*confinedName)(const char*) = nullptr;
 DosRefusal refusal;
-int temporaryFailure = 0;
 
 bool confined(const char* dosName) { return confinedName && dosName && confinedName(dosName); }
 
@@ -246,8 +245,6 @@ constexpr int READ_FLAGS = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 void dosSetConfinedNames(bool (*isConfined)(const char* dosName)) { confinedName = isConfined; }
 
 const DosRefusal& dosLastRefusal() { return refusal; }
-
-void dosFailTemporaryFiles(int error) { temporaryFailure = error; }
 
 int dosShortName(const std::string& name) {
   size_t dot = name.find('.');
@@ -491,11 +488,7 @@ int replaceInDirectory(int dir, const std::string& name, const struct stat* old,
   std::string tmpl = "/proc/self/fd/" + std::to_string(dir) + "/" + TEMPORARY_PREFIX + "XXXXXX";
   std::vector<char> path(tmpl.begin(), tmpl.end());
   path.push_back(0);
-  int fd = -1;
-  if (temporaryFailure)
-    errno = temporaryFailure;
-  else
-    fd = ::mkstemp(path.data());
+  int fd = ::mkstemp(path.data());
   if (fd < 0)
     return errno == EACCES || errno == EPERM || errno == EROFS ? WRITE_DIRECTORY_READ_ONLY
                                                                : WRITE_OPEN_FAILED;

@@ -85,8 +85,6 @@ enum : int {
   WRITE_REFUSED = -5,              // the name is refused: see dosLastRefusal
 };
 int dosWriteWholeFile(const char* dosName, const uint8_t* data, int count);
-// For tests: while `error` is not 0, making a temporary file fails with it.
-void dosFailTemporaryFiles(int error);
 // Removes the temporary files of dosWriteWholeFile that a program ended
 // during a save left in a directory (those older than a minute, so that
 // a save going on in another program is left alone).
