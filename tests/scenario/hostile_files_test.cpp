@@ -146,6 +146,19 @@ TEST_F(HostileFiles, ProjectStructureIsNeverReachedThroughALink) {
   }
 }
 
+// The project file is part of the project too: a link in its place is
+// not read.
+TEST_F(HostileFiles, ProjectFileIsNeverALink) {
+  writeZoo();
+  fs::create_directories(dir / "ZOO_" / "D1");
+  fs::create_directories(dir / "outside");
+  writeFile("outside/ZOO.PRJ", "\xEC\x03\x1D \x08\x02 ");  // window 2 current
+  fs::create_symlink(dir / "outside" / "ZOO.PRJ", dir / "ZOO.PRJ");
+  ASSERT_TRUE(run({"ZOO"}, "").idle);
+  EXPECT_TRUE(shown("File has been corrupted: ZOO.PRJ"));
+  EXPECT_EQ(currentWindow, 0) << "the outside project file was read";
+}
+
 // A plain card whose name is a symbolic link, or a file with another hard
 // link: saving writes the file every name shows.
 TEST_F(HostileFiles, SavingANamedFileReachesEveryNameOfIt) {
