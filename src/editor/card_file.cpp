@@ -111,7 +111,13 @@ int readWholeFile(uint8_t* into, int maximumSize, int readLimit, int expectedTyp
     return 0;
   }
   if (handle < 0) {
-    reportPath(MSG_CANNOT_OPEN, MSG_CANNOT_OPEN_LONG, path);
+    const DosRefusal& refused = dosLastRefusal();
+    if (refused.kind == REFUSED_LINK)
+      reportCorrupt(refused.entry.c_str());
+    else if (refused.kind == REFUSED_NOT_REGULAR)
+      reportPath(MSG_CANNOT_READ, MSG_CANNOT_READ_LONG, path);
+    else
+      reportPath(MSG_CANNOT_OPEN, MSG_CANNOT_OPEN_LONG, path);
     return -1;
   }
   // The file is read straight into the buffer; only a file that fills it
@@ -147,7 +153,9 @@ int readWholeFile(uint8_t* into, int maximumSize, int readLimit, int expectedTyp
 }
 
 int writeFailureMessage(int writeResult) {
-  return writeResult == WRITE_OPEN_FAILED    ? MSG_CANNOT_OPEN
+  return writeResult == WRITE_OPEN_FAILED || writeResult == WRITE_DIRECTORY_READ_ONLY
+             ? MSG_CANNOT_OPEN
+         : writeResult == WRITE_REFUSED      ? MSG_FILE_CORRUPTED
          : writeResult == WRITE_WRITE_FAILED ? MSG_CANNOT_WRITE
                                              : MSG_CANNOT_CLOSE;
 }
@@ -272,8 +280,16 @@ int writeCard(int window) {
 
   int result = dosWriteWholeFile(path.c_str(), loadBuffer, n);
   if (result != WRITE_DONE) {
-    int message = writeFailureMessage(result);
-    reportPath(message, -1, path.c_str());
+    // The file can be written, but no new file beside it, which the save
+    // needs: a text of its own says so, since no numbered message does.
+    if (result == WRITE_DIRECTORY_READ_ONLY) {
+      showText(MESSAGE_WAIT, ("Directory not writable for file: " + path).c_str());
+      stopMacroAfterMessage();
+    } else if (result == WRITE_REFUSED) {
+      reportCorrupt(dosLastRefusal().entry.c_str());
+    } else {
+      reportPath(writeFailureMessage(result), -1, path.c_str());
+    }
     return 0;
   }
   w.modified = 0;

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -32,6 +33,8 @@ void forgetListingsAround(const std::string& hostEntry);
 
 // Writes host file `path` through a temporary file renamed over it.
 int writeWholeHostFile(const std::string& path, const uint8_t* data, int count);
+int replaceInDirectory(int dir, const std::string& name, const struct stat* old,
+                       const uint8_t* data, int count);
 
 // A DOS name component in the host's spelling: code page 437 as UTF-8.
 std::string hostSpelling(const std::string& dos) {
@@ -99,7 +102,158 @@ bool dosSpelling(const std::string& host, std::string& out) {
 bool searchBesideExecutable = true;
 std::string installedDataDir = CORVANE_DATADIR;
 
+bool (*confinedName)(const char*) = nullptr;
+DosRefusal refusal;
+
+bool confined(const char* dosName) { return confinedName && dosName && confinedName(dosName); }
+
+void clearRefusal() {
+  refusal.kind = REFUSED_NONE;
+  refusal.entry.clear();
+}
+
+void refuse(int kind, const std::string& entry) {
+  refusal.kind = kind;
+  refusal.entry = entry;
+}
+
+// An entry of a confined name: the directory that holds it, opened without
+// following a link on the way, and its name there. The entry itself is
+// looked at without following it either.
+struct Located {
+  int dir = -1;
+  std::string name;  // host spelling: as found ignoring case, else as given
+  std::string dos;   // the DOS name up to this entry, for a refusal
+  std::string host;  // the host path from the current directory
+  bool found = false;
+  struct stat st = {};
+  Located() = default;
+  Located(const Located&) = delete;
+  Located& operator=(const Located&) = delete;
+  ~Located() {
+    if (dir >= 0) ::close(dir);
+  }
+  bool isLink() const { return found && S_ISLNK(st.st_mode); }
+};
+
+// Finds `name` in directory `dir` without following it: under its exact
+// spelling, else ignoring case (the first match in sorted order), which
+// then becomes `name`.
+bool entryIn(int dir, std::string& name, struct stat& st) {
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return true;
+  int listFd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFd < 0) return false;
+  DIR* d = ::fdopendir(listFd);
+  if (!d) {
+    ::close(listFd);
+    return false;
+  }
+  std::vector<std::string> matches;
+  while (dirent* e = ::readdir(d)) {
+    std::string entry = e->d_name;
+    if (sameIgnoringCase(entry, name)) matches.push_back(entry);
+  }
+  ::closedir(d);
+  if (matches.empty()) return false;
+  std::sort(matches.begin(), matches.end());
+  if (::fstatat(dir, matches.front().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  name = matches.front();
+  return true;
+}
+
+// Walks a confined name from the current directory to the directory that
+// holds its last component. False when that directory cannot be reached:
+// missing, or refused for a link or ".." on the way (dosLastRefusal).
+bool locateConfined(const char* dosName, Located& out) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (const char* p = dosName;; ++p) {
+    if (*p == '\\' || *p == '/' || *p == 0) {
+      if (!part.empty() && part != ".") parts.push_back(part);
+      part.clear();
+      if (*p == 0) break;
+    } else {
+      part += *p;
+    }
+  }
+  if (parts.empty()) return false;
+  int dir = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    out.dos += (i ? "\\" : "") + parts[i];
+    if (parts[i] == "..") {
+      ::close(dir);
+      refuse(REFUSED_LINK, out.dos);
+      return false;
+    }
+    std::string name = hostSpelling(parts[i]);
+    struct stat st;
+    bool found = entryIn(dir, name, st);
+    out.host += (i ? "/" : "") + name;
+    if (i + 1 == parts.size()) {
+      out.dir = dir;
+      out.name = name;
+      out.found = found;
+      if (found) out.st = st;
+      return true;
+    }
+    int next = -1;
+    if (found && S_ISLNK(st.st_mode))
+      errno = ELOOP;
+    else if (found)
+      next = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(dir);
+    if (next < 0) {
+      if (found && errno == ELOOP) refuse(REFUSED_LINK, out.dos);
+      return false;
+    }
+    dir = next;
+  }
+  return false;
+}
+
+// Locates a confined name whose entry must be there and not a link: false
+// (a link refused) otherwise.
+bool locateEntry(const char* dosName, Located& at) {
+  if (!locateConfined(dosName, at) || !at.found) return false;
+  if (at.isLink()) {
+    refuse(REFUSED_LINK, at.dos);
+    return false;
+  }
+  return true;
+}
+
+// Hands out a handle just opened only when it is a regular file, and
+// then in blocking mode again; `name` is what a refusal names.
+int regularOnly(int fd, const char* name, long* length) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    refuse(REFUSED_NOT_REGULAR, name);
+    return -1;
+  }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  if (length) *length = long(st.st_size);
+  return fd;
+}
+
+constexpr int READ_FLAGS = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
 }  // namespace
+
+void dosSetConfinedNames(bool (*isConfined)(const char* dosName)) { confinedName = isConfined; }
+
+const DosRefusal& dosLastRefusal() { return refusal; }
+
+int dosShortName(const std::string& name) {
+  size_t dot = name.find('.');
+  size_t stem = dot == std::string::npos ? name.size() : dot;
+  if (stem < 1 || stem > 8) return 0;
+  if (dot == std::string::npos) return 1;
+  size_t ext = name.size() - dot - 1;
+  return ext >= 1 && ext <= 3 && name.find('.', dot + 1) == std::string::npos ? 1 : 0;
+}
 
 void setDataFileSearch(bool besideExecutable, const char* installedDir) {
   searchBesideExecutable = besideExecutable;
@@ -156,53 +310,73 @@ std::string hostPath(const char* dosName, bool* found) {
 }
 
 int dosFileExists(const char* dosName) {
-  bool found = false;
-  std::string path = hostPath(dosName, &found);
+  clearRefusal();
   struct stat st;
-  return found && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+  if (confined(dosName)) {
+    Located at;
+    if (!locateEntry(dosName, at)) return 0;
+    st = at.st;
+  } else {
+    bool found = false;
+    std::string path = hostPath(dosName, &found);
+    if (!found || ::stat(path.c_str(), &st) != 0) return 0;
+  }
+  if (S_ISREG(st.st_mode)) return 1;
+  refuse(REFUSED_NOT_REGULAR, dosName);
+  return 0;
 }
 
-int dosOpenRead(const char* dosName) { return dosOpenHostRead(hostPath(dosName)); }
+int dosOpenRead(const char* dosName) {
+  bool exists = false;
+  return dosOpenExisting(dosName, &exists);
+}
 
 int dosOpenExisting(const char* dosName, bool* exists, long* length) {
+  clearRefusal();
   *exists = false;
+  if (confined(dosName)) {
+    Located at;
+    bool reached = locateConfined(dosName, at);
+    *exists = refusal.kind != REFUSED_NONE || (reached && at.found);
+    if (!reached || !at.found) return -1;
+    if (at.isLink()) {
+      refuse(REFUSED_LINK, at.dos);
+      return -1;
+    }
+    int fd = ::openat(at.dir, at.name.c_str(), READ_FLAGS | O_NOFOLLOW);
+    if (fd < 0 && errno == ELOOP) refuse(REFUSED_LINK, at.dos);
+    return fd < 0 ? -1 : regularOnly(fd, dosName, length);
+  }
   // Most names are spelt as on disk: they open at once. Only a name that
   // does not is looked up component by component, ignoring case.
   std::string path = directPath(dosName);
-  int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = path.empty() ? -1 : ::open(path.c_str(), READ_FLAGS);
   if (fd < 0) {
     bool found = false;
     path = hostPath(dosName, &found);
     if (!found) return -1;
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), READ_FLAGS);
     if (fd < 0) {
       struct stat st;
-      *exists = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+      *exists = ::stat(path.c_str(), &st) == 0;
+      if (*exists && !S_ISREG(st.st_mode)) refuse(REFUSED_NOT_REGULAR, dosName);
       return -1;
     }
   }
   *exists = true;
-  if (length) {
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      *exists = false;
-      return -1;
-    }
-    *length = long(st.st_size);
-  }
-  return fd;
+  return regularOnly(fd, dosName, length);
 }
 
 int dosOpenHostRead(const std::string& hostName) {
-  int fd = ::open(hostName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  clearRefusal();
+  int fd = ::open(hostName.c_str(), READ_FLAGS);
+  if (fd < 0) {
+    struct stat st;
+    if (::stat(hostName.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      refuse(REFUSED_NOT_REGULAR, hostName);
     return -1;
   }
-  return fd;
+  return regularOnly(fd, hostName.c_str(), nullptr);
 }
 
 int dosRead(int handle, uint8_t* buffer, int count) {
@@ -257,50 +431,183 @@ std::string findDataFile(const char* name) {
 }
 
 int dosWriteWholeFile(const char* dosName, const uint8_t* data, int count) {
-  std::string path = hostPath(dosName);
-  int result = writeWholeHostFile(path, data, count);
-  forgetListingsAround(path);
+  clearRefusal();
+  if (!confined(dosName)) {
+    std::string path = hostPath(dosName);
+    int result = writeWholeHostFile(path, data, count);
+    forgetListingsAround(path);
+    return result;
+  }
+  Located at;
+  int result = WRITE_OPEN_FAILED;
+  if (!locateConfined(dosName, at)) {
+    if (refusal.kind != REFUSED_NONE) result = WRITE_REFUSED;
+  } else if (at.isLink()) {
+    refuse(REFUSED_LINK, at.dos);
+    result = WRITE_REFUSED;
+  } else if (at.found && !S_ISREG(at.st.st_mode)) {
+    refuse(REFUSED_NOT_REGULAR, at.dos);
+  } else {
+    result = replaceInDirectory(at.dir, at.name, at.found ? &at.st : nullptr, data, count);
+  }
+  forgetListingsAround(at.host);
   return result;
 }
 
 namespace {
 
-int writeWholeHostFile(const std::string& path, const uint8_t* data, int count) {
-  size_t slash = path.find_last_of('/');
-  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
-  if (dir.empty()) dir = "/";
-  std::string tmpl = dir + "/.cvXXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back(0);
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) return WRITE_OPEN_FAILED;
-  int result = WRITE_DONE;
+// The writer's temporary files: ".cv" and six characters of mkstemp's.
+constexpr char TEMPORARY_PREFIX[] = ".cv";
+constexpr size_t TEMPORARY_LENGTH = 9;
+
+bool temporaryName(const char* name) {
+  if (std::strncmp(name, TEMPORARY_PREFIX, 3) != 0 || std::strlen(name) != TEMPORARY_LENGTH)
+    return false;
+  for (const char* p = name + 3; *p; ++p)
+    if (!std::isalnum(uint8_t(*p))) return false;
+  return true;
+}
+
+int writeAll(int fd, const uint8_t* data, int count) {
   for (int done = 0; done < count;) {
     ssize_t n = ::write(fd, data + done, size_t(count - done));
-    if (n <= 0) {
-      result = WRITE_WRITE_FAILED;
-      break;
-    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return WRITE_WRITE_FAILED;
     done += int(n);
   }
-  if (result == WRITE_DONE && ::fsync(fd) != 0) result = WRITE_CLOSE_FAILED;
-  if (::close(fd) != 0 && result == WRITE_DONE) result = WRITE_CLOSE_FAILED;
-  struct stat st;
+  return WRITE_DONE;
+}
+
+// Writes `data` to a temporary file in directory `dir` and renames it to
+// `name` there. `old` is the status of the file it replaces, if any,
+// whose permissions the new one keeps.
+int replaceInDirectory(int dir, const std::string& name, const struct stat* old,
+                       const uint8_t* data, int count) {
+  // mkstemp makes the file in the directory already opened, whatever
+  // happens to the names on the way to it meanwhile.
+  std::string tmpl = "/proc/self/fd/" + std::to_string(dir) + "/" + TEMPORARY_PREFIX + "XXXXXX";
+  std::vector<char> path(tmpl.begin(), tmpl.end());
+  path.push_back(0);
+  int fd = ::mkstemp(path.data());
+  if (fd < 0)
+    return errno == EACCES || errno == EPERM || errno == EROFS ? WRITE_DIRECTORY_READ_ONLY
+                                                               : WRITE_OPEN_FAILED;
+  const char* temporary = std::strrchr(path.data(), '/') + 1;
+  int result = writeAll(fd, data, count);
   if (result == WRITE_DONE) {
-    if (::stat(path.c_str(), &st) == 0) {
-      ::chmod(name.data(), st.st_mode & 07777);
+    mode_t mode = 0;
+    if (old) {
+      mode = old->st_mode & 07777;
     } else {
       mode_t mask = ::umask(0);  // a new file gets the usual permissions, not mkstemp's 0600
       ::umask(mask);
-      ::chmod(name.data(), 0666 & ~mask);
+      mode = 0666 & ~mask;
     }
-    if (::rename(name.data(), path.c_str()) != 0) result = WRITE_CLOSE_FAILED;
+    ::fchmod(fd, mode);
+    if (::fsync(fd) != 0) result = WRITE_CLOSE_FAILED;
   }
-  if (result != WRITE_DONE) ::unlink(name.data());
+  if (::close(fd) != 0 && result == WRITE_DONE) result = WRITE_CLOSE_FAILED;
+  if (result == WRITE_DONE && ::renameat(dir, temporary, dir, name.c_str()) != 0)
+    result = WRITE_CLOSE_FAILED;
+  if (result != WRITE_DONE) ::unlinkat(dir, temporary, 0);
   return result;
 }
 
+// Overwrites a file that has other names in place, so that they all see
+// the new text.
+int overwriteInPlace(const std::string& path, const uint8_t* data, int count) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return WRITE_OPEN_FAILED;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return WRITE_OPEN_FAILED;
+  }
+  int result = writeAll(fd, data, count);
+  if (result == WRITE_DONE && (::ftruncate(fd, off_t(count)) != 0 || ::fsync(fd) != 0))
+    result = WRITE_CLOSE_FAILED;
+  if (::close(fd) != 0 && result == WRITE_DONE) result = WRITE_CLOSE_FAILED;
+  return result;
+}
+
+// The file a host path stands for once symbolic links are followed (a
+// link to nothing gives where the file would be).
+std::string linkTarget(const std::string& path) {
+  std::string target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+    char buffer[PATH_MAX];
+    ssize_t n = ::readlink(target.c_str(), buffer, sizeof buffer - 1);
+    if (n <= 0) return target;
+    std::string link(buffer, size_t(n));
+    size_t slash = target.find_last_of('/');
+    if (link[0] == '/' || slash == std::string::npos)
+      target = link;
+    else
+      target = target.substr(0, slash + 1) + link;
+  }
+  return target;
+}
+
+int writeWholeHostFile(const std::string& path, const uint8_t* data, int count) {
+  std::string target = linkTarget(path);
+  struct stat st;
+  bool exists = ::lstat(target.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    refuse(REFUSED_NOT_REGULAR, path);
+    return WRITE_OPEN_FAILED;
+  }
+  if (target != path) forgetListingsAround(target);
+  if (exists && st.st_nlink > 1) return overwriteInPlace(target, data, count);
+  size_t slash = target.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return WRITE_OPEN_FAILED;
+  int result = replaceInDirectory(dirFd, name, exists ? &st : nullptr, data, count);
+  ::close(dirFd);
+  return result;
+}
+
+// A directory opened for its entries: a confined name without following
+// links; -1 when there is none (or it is refused).
+int openDirectory(const char* dosDir) {
+  if (!confined(dosDir)) {
+    bool found = false;
+    std::string path = hostPath(dosDir, &found);
+    return ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
+  Located at;
+  if (!locateEntry(dosDir, at)) return -1;
+  return ::openat(at.dir, at.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 }  // namespace
+
+void dosRemoveStaleTemporaries(const char* dosDir) {
+  clearRefusal();
+  int fd = openDirectory(dosDir);
+  if (fd < 0) return;
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return;
+  }
+  struct timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  bool removed = false;
+  while (dirent* e = ::readdir(d)) {
+    struct stat st;
+    if (!temporaryName(e->d_name) ||
+        ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        now.tv_sec - st.st_mtim.tv_sec < 60)
+      continue;
+    removed |= ::unlinkat(::dirfd(d), e->d_name, 0) == 0;
+  }
+  ::closedir(d);
+  if (removed) forgetListingsAround(hostPath(dosDir));
+}
 
 namespace {
 
@@ -312,7 +619,7 @@ struct Listing {
   dev_t device;
   ino_t inode;
   struct timespec mtime;
-  std::vector<std::string> files, directories;
+  std::vector<std::string> files, directories, links;
   int64_t checkedMs;  // when the directory was last seen unchanged
   // The first file (in sorted order) with each three-character extension,
   // as the extension in capitals packed into an integer and the file's
@@ -330,6 +637,7 @@ uint32_t extensionKey(const char* ext, size_t length) {
 }
 
 uint32_t extensionKeyOfName(const std::string& name) {
+  if (!dosShortName(name)) return 0;
   size_t dot = name.rfind('.');
   if (dot == std::string::npos) return 0;
   return extensionKey(name.data() + dot + 1, name.size() - dot - 1);
@@ -378,37 +686,49 @@ void forgetListingsAround(const std::string& hostEntry) {
   forgetListingOf(hostEntry);  // a directory made, removed or renamed
 }
 
-// The listing of directory `dir`, whose status `st` the caller has.
-const Listing* listingOf(const std::string& dir, const struct stat& st) {
-  auto known = listings.find(dir);
+// The listing of directory `dir`, whose status `st` the caller has. `fd`
+// is the directory opened already (taken over), or -1 to open `dir`; in a
+// `confined` listing a link is not followed.
+const Listing* listingOf(const std::string& dir, const struct stat& st, int fd, bool confined) {
+  // A confined listing is kept apart from one that follows links.
+  std::string key = confined ? "\\" + dir : dir;
+  auto known = listings.find(key);
   if (known != listings.end() && known->second.device == st.st_dev &&
       known->second.inode == st.st_ino && known->second.mtime.tv_sec == st.st_mtim.tv_sec &&
       known->second.mtime.tv_nsec == st.st_mtim.tv_nsec) {
+    if (fd >= 0) ::close(fd);
     known->second.checkedMs = monotonicMs();
     return &known->second;
   }
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return nullptr;
-  Listing fresh{st.st_dev, st.st_ino, st.st_mtim, {}, {}, monotonicMs(), {}};
+  DIR* d = fd >= 0 ? ::fdopendir(fd) : ::opendir(dir.c_str());
+  if (!d) {
+    if (fd >= 0) ::close(fd);
+    return nullptr;
+  }
+  Listing fresh{st.st_dev, st.st_ino, st.st_mtim, {}, {}, {}, monotonicMs(), {}};
   while (dirent* e = ::readdir(d)) {
     std::string entry = e->d_name;
     if (entry == "." || entry == "..") continue;
     bool isDir = e->d_type == DT_DIR, isFile = e->d_type == DT_REG;
-    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+    bool isLink = confined && e->d_type == DT_LNK;
+    if (e->d_type == DT_UNKNOWN || (e->d_type == DT_LNK && !confined)) {
       struct stat est;
-      std::string full = dir + "/" + entry;
-      if (::stat(full.c_str(), &est) != 0) continue;
+      if (::fstatat(::dirfd(d), entry.c_str(), &est, confined ? AT_SYMLINK_NOFOLLOW : 0) != 0)
+        continue;
       isDir = S_ISDIR(est.st_mode);
       isFile = S_ISREG(est.st_mode);
+      isLink = S_ISLNK(est.st_mode);
     }
     std::string dos;
     if (!dosSpelling(entry, dos)) continue;
     if (isFile) fresh.files.push_back(dos);
     if (isDir) fresh.directories.push_back(dos);
+    if (isLink) fresh.links.push_back(dos);
   }
   ::closedir(d);
   std::sort(fresh.files.begin(), fresh.files.end());
   std::sort(fresh.directories.begin(), fresh.directories.end());
+  std::sort(fresh.links.begin(), fresh.links.end());
   for (size_t i = 0; i < fresh.files.size(); ++i)
     if (uint32_t key = extensionKeyOfName(fresh.files[i]))
       fresh.byExtension.emplace_back(key, uint32_t(i));
@@ -418,7 +738,7 @@ const Listing* listingOf(const std::string& dir, const struct stat& st) {
   // A project has at most 320 card directories; far more listings than
   // that means something else is being listed, and the lot is dropped.
   if (listings.size() >= 1024) forgetListings();
-  Listing& slot = listings[dir];
+  Listing& slot = listings[key];
   slot = std::move(fresh);
   return &slot;
 }
@@ -426,19 +746,32 @@ const Listing* listingOf(const std::string& dir, const struct stat& st) {
 }  // namespace
 
 const Listing* listingOfDos(const char* dosDir) {
+  clearRefusal();
   if (trustRecentListings) {
     auto recent = trustedByDosName.find(dosDir);
     if (recent != trustedByDosName.end() && monotonicMs() - recent->second->checkedMs < RECHECK_MS)
       return recent->second;
   }
-  std::string dir = directPath(dosDir);
+  const Listing* listing = nullptr;
   struct stat st;
-  if (dir.empty() || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    dir = hostPath(dosDir);
-    if (dir.empty()) dir = ".";
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  if (confined(dosDir)) {
+    Located at;
+    if (!locateEntry(dosDir, at) || !S_ISDIR(at.st.st_mode)) return nullptr;
+    int fd = ::openat(at.dir, at.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+      if (fd >= 0) ::close(fd);
+      return nullptr;
+    }
+    listing = listingOf(at.host, st, fd, true);
+  } else {
+    std::string dir = directPath(dosDir);
+    if (dir.empty() || ::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      dir = hostPath(dosDir);
+      if (dir.empty()) dir = ".";
+      if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    }
+    listing = listingOf(dir, st, -1, false);
   }
-  const Listing* listing = listingOf(dir, st);
   if (listing && trustRecentListings) trustedByDosName[dosDir] = listing;
   return listing;
 }
@@ -468,6 +801,11 @@ std::string dosFindFile(const char* dosDir, bool (*matches)(const std::string&, 
   return "";
 }
 
+std::vector<std::string> dosListLinks(const char* dosDir) {
+  const Listing* listing = listingOfDos(dosDir);
+  return listing ? listing->links : std::vector<std::string>{};
+}
+
 std::vector<std::string> dosListDirectory(const char* dosDir, bool files, bool directories) {
   const Listing* listing = listingOfDos(dosDir);
   if (!listing) return {};
@@ -481,6 +819,11 @@ std::vector<std::string> dosListDirectory(const char* dosDir, bool files, bool d
 }
 
 int dosDirectoryExists(const char* dosName) {
+  clearRefusal();
+  if (confined(dosName)) {
+    Located at;
+    return locateEntry(dosName, at) && S_ISDIR(at.st.st_mode) ? 1 : 0;
+  }
   bool found = false;
   std::string path = hostPath(dosName, &found);
   struct stat st;
@@ -488,12 +831,24 @@ int dosDirectoryExists(const char* dosName) {
 }
 
 int dosExists(const char* dosName) {
+  clearRefusal();
+  if (confined(dosName)) {
+    Located at;
+    return locateConfined(dosName, at) && at.found ? 1 : 0;
+  }
   bool found = false;
   hostPath(dosName, &found);
   return found ? 1 : 0;
 }
 
 int dosMakeDirectory(const char* dosName) {
+  clearRefusal();
+  if (confined(dosName)) {
+    Located at;
+    int made = locateConfined(dosName, at) && ::mkdirat(at.dir, at.name.c_str(), 0777) == 0;
+    forgetListingsAround(at.host);
+    return made;
+  }
   std::string path = hostPath(dosName);
   int made = ::mkdir(path.c_str(), 0777) == 0 ? 1 : 0;
   forgetListingsAround(path);
@@ -501,6 +856,15 @@ int dosMakeDirectory(const char* dosName) {
 }
 
 int dosRemoveDirectory(const char* dosName) {
+  clearRefusal();
+  if (confined(dosName)) {
+    Located at;
+    if (!locateEntry(dosName, at)) return 0;
+    forgetListingsAround(at.host);
+    int removed = ::unlinkat(at.dir, at.name.c_str(), AT_REMOVEDIR) == 0 ? 1 : 0;
+    forgetListingsAround(at.host);
+    return removed;
+  }
   bool found = false;
   std::string path = hostPath(dosName, &found);
   forgetListingsAround(path);
@@ -510,6 +874,14 @@ int dosRemoveDirectory(const char* dosName) {
 }
 
 int dosDeleteFile(const char* dosName) {
+  clearRefusal();
+  if (confined(dosName)) {
+    Located at;
+    int deleted = locateEntry(dosName, at) && !S_ISDIR(at.st.st_mode) &&
+                  ::unlinkat(at.dir, at.name.c_str(), 0) == 0;
+    forgetListingsAround(at.host);
+    return deleted;
+  }
   bool found = false;
   std::string path = hostPath(dosName, &found);
   int deleted = found && ::unlink(path.c_str()) == 0 ? 1 : 0;
@@ -526,6 +898,30 @@ int renameHost(const std::string& source, const std::string& target, bool exists
 }  // namespace
 
 int dosRename(const char* from, const char* to) {
+  clearRefusal();
+  if (confined(from) || confined(to)) {
+    Located source, target;
+    if (!locateConfined(from, source) || !source.found || !locateConfined(to, target)) return 0;
+    // The same entry under another spelling is a change of case, as below.
+    if (target.found)
+      return target.st.st_dev == source.st.st_dev && target.st.st_ino == source.st.st_ino ? 1 : 0;
+    forgetListingsAround(source.host);
+    int renamed = 0;
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(source.dir, source.name.c_str(), target.dir, target.name.c_str(),
+                    RENAME_NOREPLACE) == 0)
+      renamed = 1;
+    else if (errno == EINVAL || errno == ENOSYS)
+#endif
+    {
+      struct stat st;
+      renamed = ::fstatat(target.dir, target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+                ::renameat(source.dir, source.name.c_str(), target.dir, target.name.c_str()) == 0;
+    }
+    forgetListingsAround(source.host);
+    forgetListingsAround(target.host);
+    return renamed;
+  }
   bool found = false;
   std::string source = hostPath(from, &found);
   if (!found) return 0;

@@ -9,18 +9,46 @@
 #include <string>
 #include <vector>
 
+// Names that the program keeps its own structure under, as `confined`
+// answers for a relative name: such a name is reached from the current
+// directory one component at a time without following any symbolic link
+// (nor ".."), and refused when one is met, so that the structure never
+// reaches outside itself. Every other name follows links as the host does.
+void dosSetConfinedNames(bool (*confined)(const char* dosName));
+
+// Why the last operation refused a name it found (kind REFUSED_NONE when
+// it did not); `entry` is the DOS name of the entry refused.
+enum : int {
+  REFUSED_NONE = 0,
+  REFUSED_LINK = 1,         // a confined name met a symbolic link or ".."
+  REFUSED_NOT_REGULAR = 2,  // a directory, FIFO or device where a file was wanted
+};
+struct DosRefusal {
+  int kind = REFUSED_NONE;
+  std::string entry;
+};
+const DosRefusal& dosLastRefusal();
+
+// 1 when `name` is a DOS 8.3 name: one to eight characters (the first not
+// a "."), then optionally "." and one to three characters.
+int dosShortName(const std::string& name);
+
 // The host path a DOS name resolves to. Components that exist are found
 // case-insensitively; the rest are spelt as given. `found` tells whether
 // the whole path exists.
 std::string hostPath(const char* dosName, bool* found = nullptr);
 
-// 1 when a file (not a directory) of that name exists.
+// 1 when a regular file of that name exists; 0, with REFUSED_NOT_REGULAR,
+// when something else (a directory, a FIFO, a device) has the name.
 int dosFileExists(const char* dosName);
 
-// File handles: >= 0, or -1 on failure.
+// File handles: >= 0, or -1 on failure. Files are opened without waiting
+// (a FIFO or a device never blocks) and only a regular file is handed
+// out; anything else is refused (REFUSED_NOT_REGULAR).
 int dosOpenRead(const char* dosName);
 // Opens a file that exists, resolving its name once: the handle, or -1
-// with `*exists` telling whether there was a file of that name at all.
+// with `*exists` telling whether there was a file of that name at all (a
+// refused name, see dosLastRefusal, counts as one).
 // `*length` (when given) gets the file's length.
 int dosOpenExisting(const char* dosName, bool* exists, long* length = nullptr);
 int dosOpenHostRead(const std::string& hostName);
@@ -43,25 +71,39 @@ void setDataFileSearch(bool besideExecutable, const char* installedDir);
 
 // Writes a whole file through a temporary file in the same directory,
 // flushed and renamed over the old one. On failure the old file is whole
-// and the answer says which step failed.
+// and the answer says which step failed. A name that is not confined and
+// is a symbolic link is written where the link leads (the temporary file
+// in that directory), and a file with more than one hard link is
+// overwritten in place once the whole new content is at hand, so that
+// every name of it sees the new text.
 enum : int {
   WRITE_DONE = 1,
-  WRITE_OPEN_FAILED = -1,   // the temporary file could not be created
-  WRITE_WRITE_FAILED = -2,  // a write failed or fell short
-  WRITE_CLOSE_FAILED = -3,  // flushing, closing or the rename failed
+  WRITE_OPEN_FAILED = -1,          // the temporary file could not be created
+  WRITE_WRITE_FAILED = -2,         // a write failed or fell short
+  WRITE_CLOSE_FAILED = -3,         // flushing, closing or the rename failed
+  WRITE_DIRECTORY_READ_ONLY = -4,  // the directory takes no new file (permissions, read-only)
+  WRITE_REFUSED = -5,              // the name is refused: see dosLastRefusal
 };
 int dosWriteWholeFile(const char* dosName, const uint8_t* data, int count);
+// Removes the temporary files of dosWriteWholeFile that a program ended
+// during a save left in a directory (those older than a minute, so that
+// a save going on in another program is left alone).
+void dosRemoveStaleTemporaries(const char* dosDir);
 
 // Directory entries of a DOS directory as DOS names (code page 437),
 // sorted so that every run sees the same order; names that code page 437
 // cannot spell are left out. `files` and `directories` choose the kinds.
+// In a confined directory a symbolic link is neither: dosListLinks names
+// those.
 std::vector<std::string> dosListDirectory(const char* dosDir, bool files, bool directories);
+std::vector<std::string> dosListLinks(const char* dosDir);
 // The first file of a directory (in sorted order) whose DOS name
 // `matches`; empty when none does.
 std::string dosFindFile(const char* dosDir, bool (*matches)(const std::string&, const void*),
                         const void* context);
-// The first file of a directory (in sorted order) whose name ends in "."
-// and the three characters `extension`, case ignored; empty when none.
+// The first file of a directory (in sorted order) with a DOS 8.3 name
+// whose extension is the three characters `extension`, case ignored;
+// empty when none.
 std::string dosFindFileWithExtension(const char* dosDir, const char* extension);
 // During a walk over many cards: directory listings seen unchanged a
 // moment ago are used without looking at the directory again.

@@ -68,13 +68,44 @@ std::string findCardFile(int number) {
   cardExtension(number, ext);
   std::string path = cardDirectory(number);
   std::string name = dosFindFileWithExtension(path.c_str(), ext);
-  if (name.empty()) return "";
+  if (name.empty()) return dosLastRefusal().kind == REFUSED_LINK ? dosLastRefusal().entry : "";
   path += '\\';
   path += name;
   return path;
 }
 
+bool isProjectStructureName(const char* dosName) {
+  std::string name = dosName;
+  if (name.empty() || name[0] == '\\' || name[0] == '/' || (name.size() > 1 && name[1] == ':'))
+    return false;
+  size_t slash = name.find_first_of("\\/");
+  std::string first = name.substr(0, slash);
+  auto same = [](const std::string& a, const char* b) {
+    if (a.size() != std::strlen(b)) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (std::toupper(uint8_t(a[i])) != std::toupper(uint8_t(b[i]))) return false;
+    return true;
+  };
+  if (projectDirName[0] && same(first, projectDirName)) return true;
+  // Below a directory named as project directories are, even before the
+  // project's own name is known.
+  if (slash != std::string::npos) return !first.empty() && first.back() == '_';
+  size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string ext = name.substr(dot + 1);
+  for (const char* beside : {"PRJ", "LST", "MAP", "CMP"})
+    if (same(ext, beside)) return true;
+  return false;
+}
+
 namespace {
+
+// A card file's name: 8.3 with a three-character extension. Anything else
+// in a card directory (a temporary file, a name of the host's) is no card.
+bool cardFileName(const std::string& name) {
+  size_t dot = name.find('.');
+  return dosShortName(name) && dot != std::string::npos && name.size() - dot - 1 == 3;
+}
 
 void scanMessage(const char* text) {
   showText(MESSAGE_WAIT, text);
@@ -96,17 +127,31 @@ int directoryNumber(const std::string& name) {
 
 int scanDirectoryTree() {
   if (!dosDirectoryExists(projectDirName)) {
-    scanMessage("Can't find the project directory!");
+    if (dosLastRefusal().kind == REFUSED_LINK)
+      reportMessage(MESSAGE_WAIT, MSG_FILE_CORRUPTED, dosLastRefusal().entry.c_str());
+    else
+      scanMessage("Can't find the project directory!");
     return 0;
   }
-  for (;;) {
+  for (bool first = true;; first = false) {
     int highest = -1;
     std::string highestName;
     for (const std::string& name : dosListDirectory(projectDirName, false, true)) {
       int n = directoryNumber(name);
+      if (first && n > 0)
+        dosRemoveStaleTemporaries((std::string(projectDirName) + "\\" + name).c_str());
       if (n > highest) {
         highest = n;
         highestName = name;
+      }
+    }
+    // A card directory that is a link to elsewhere is refused, not passed
+    // over: the next card would be made beside it.
+    for (const std::string& name : dosListLinks(projectDirName)) {
+      if (directoryNumber(name) > highest) {
+        std::string link = std::string(projectDirName) + "\\" + name;
+        reportMessage(MESSAGE_WAIT, MSG_FILE_CORRUPTED, link.c_str());
+        return 0;
       }
     }
     if (highest < 1) {
@@ -117,9 +162,8 @@ int scanDirectoryTree() {
     std::vector<std::string> files = dosListDirectory(dir.c_str(), true, false);
     int last = -1;
     for (const std::string& name : files) {
-      size_t dot = name.rfind('.');
-      if (dot == std::string::npos || name.size() - dot - 1 < 3) continue;
-      std::string ext = name.substr(dot + 1, 3);
+      if (!cardFileName(name)) continue;
+      std::string ext = name.substr(name.size() - 3);
       for (char& c : ext) c = char(std::toupper(uint8_t(c)));
       int value = extensionValue(ext.c_str());
       if (value > last) last = value;

@@ -33,13 +33,21 @@ int loadCard(int mode, const char* path, int window);
 
 // The path of card `number`'s file: the Homecard's name for -10, else the
 // first file of its card directory with its extension (case ignored,
-// entries sorted). Empty when there is none.
+// entries sorted, 8.3 names only). Empty when there is none. When the card
+// directory is reached only through a symbolic link, the answer is that
+// link, which every file operation refuses: loading it says so.
 std::string findCardFile(int number);
 
 // Finds the highest card number of the project on disk (`lastCardNumber`):
 // 1, or 0 after a message. An empty first card directory means no card
-// yet; an empty later one is removed and the one before it counts.
+// yet; an empty later one is removed and the one before it counts. Only
+// 8.3 names are cards; temporary files a save cut short left behind go.
 int scanDirectoryTree();
+
+// Whether a DOS name is part of the project's own structure (the project
+// directory and all below it, NAME.PRJ, .LST, .MAP, .CMP), which the file
+// layer never reaches through a symbolic link.
+bool isProjectStructureName(const char* dosName);
 
 // Gives window `window` the next card number and a file name: from the
 // stem, or the More-card name under `parent` when the stem is empty.

@@ -148,6 +148,12 @@ int openStartupFile(const char* hostArg) {
   if (!name[0]) return 0;
   CardWindow& w = current();
   if (!dosFileExists(name)) {
+    // Only a missing name is a new card; a directory, a FIFO or a device
+    // is no card and is never written over.
+    if (dosLastRefusal().kind == REFUSED_NOT_REGULAR) {
+      showMessage(MESSAGE_WAIT, MSG_CANNOT_READ, name);
+      return 0;
+    }
     std::memcpy(w.fileName, name, sizeof name);
     return 0;
   }

@@ -84,7 +84,8 @@ int openHelpFile() {
   }
   int handle = dosOpenHostRead(path);
   if (handle < 0) {
-    showMessage(MESSAGE_WAIT, MSG_CANNOT_OPEN, HELP_FILE_NAME);
+    bool notFile = dosLastRefusal().kind == REFUSED_NOT_REGULAR;
+    showMessage(MESSAGE_WAIT, notFile ? MSG_CANNOT_READ : MSG_CANNOT_OPEN, HELP_FILE_NAME);
     return 0;
   }
   long length = dosFileLength(handle);

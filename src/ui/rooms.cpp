@@ -2,6 +2,7 @@
 
 #include "editor/hooks.h"
 #include "links/following.h"
+#include "platform/dos_fs.h"
 #include "project/project.h"
 #include "project/project_commands.h"
 #include "tools/fileview_settings.h"
@@ -35,4 +36,5 @@ void registerRooms() {
   };
   editorHooks.goToCard = goToCard;
   editorHooks.setBookmark = setBookmark;
+  dosSetConfinedNames(isProjectStructureName);
 }

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -95,6 +96,51 @@ TEST_F(DosListing, OtherProgramsChanges) {
   writeFile("P_/D1/zebra.00B", "x");
   dosTrustRecentListings(false);
   EXPECT_EQ(find("00B"), "zebra.00B");
+}
+
+// Confined names (here P_ and everything below it) are never reached
+// through a symbolic link: every operation refuses, naming the link, and
+// nothing outside changes.
+TEST_F(DosListing, ConfinedNamesNeverFollowALink) {
+  dosSetConfinedNames(
+      [](const char* name) { return std::toupper(name[0]) == 'P' && name[1] == '_'; });
+  std::filesystem::create_directories(dir / "outside");
+  writeFile("outside/x.000", "outside");
+  std::filesystem::create_directory_symlink(dir / "outside", dir / "P_" / "D2");
+  std::filesystem::create_symlink(dir / "outside" / "x.000", dir / "P_" / "D1" / "lnk.000");
+  auto refusedAt = [](const char* entry) {
+    return dosLastRefusal().kind == REFUSED_LINK && dosLastRefusal().entry == entry;
+  };
+  const uint8_t byte = 'y';
+  bool exists = false;
+  EXPECT_EQ(dosOpenExisting("p_\\d2\\X.000", &exists), -1);
+  EXPECT_TRUE(exists);
+  EXPECT_TRUE(refusedAt("p_\\d2"));
+  EXPECT_EQ(dosOpenExisting("P_\\D1\\lnk.000", &exists), -1);
+  EXPECT_TRUE(refusedAt("P_\\D1\\lnk.000"));
+  EXPECT_EQ(dosWriteWholeFile("P_\\D2\\new.001", &byte, 1), WRITE_REFUSED);
+  EXPECT_TRUE(refusedAt("P_\\D2"));
+  EXPECT_EQ(dosWriteWholeFile("P_\\D1\\LNK.000", &byte, 1), WRITE_REFUSED);
+  EXPECT_TRUE(refusedAt("P_\\D1\\LNK.000"));
+  EXPECT_EQ(dosFindFileWithExtension("P_\\D2", "000"), "");
+  EXPECT_TRUE(refusedAt("P_\\D2"));
+  EXPECT_EQ(dosListDirectory("P_", true, true), (std::vector<std::string>{"D1"}));
+  EXPECT_EQ(dosListLinks("P_"), (std::vector<std::string>{"D2"}));
+  EXPECT_EQ(dosFileExists("P_\\D2\\x.000"), 0);
+  EXPECT_EQ(dosDirectoryExists("P_\\D2"), 0);
+  EXPECT_EQ(dosMakeDirectory("P_\\D2\\sub"), 0);
+  EXPECT_EQ(dosDeleteFile("P_\\D2\\x.000"), 0);
+  EXPECT_EQ(dosRename("P_\\D2\\x.000", "P_\\D1\\y.000"), 0);
+  EXPECT_EQ(dosRename("P_\\D1\\y.000", "P_\\D2\\y.000"), 0);
+  EXPECT_EQ(dosOpenExisting("P_\\..\\P_\\D1", &exists), -1);
+  EXPECT_TRUE(refusedAt("P_\\.."));
+
+  EXPECT_EQ(readFile("outside/x.000"), "outside");
+  std::vector<std::string> outside;
+  for (const auto& e : std::filesystem::directory_iterator(dir / "outside"))
+    outside.push_back(e.path().filename());
+  EXPECT_EQ(outside, (std::vector<std::string>{"x.000"}));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "P_" / "D1" / "lnk.000"));
 }
 
 }  // namespace
