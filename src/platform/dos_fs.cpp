@@ -75,29 +75,9 @@ std::string findIgnoringCase(const std::string& dir, const std::string& name) {
   return matches.front();
 }
 
-// A host name in code page 437; false when a character has no code there.
-bool dosSpelling(const std::string& host, std::string& out) {
-  out.clear();
-  for (size_t i = 0; i < host.size();) {
-    unsigned char c = uint8_t(host[i]);
-    char32_t cp = c;
-    int extra = c < 0x80 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-    if (extra < 0 || (extra > 0 && i + size_t(extra) >= host.size())) return false;
-    if (extra > 0) {
-      cp = c & (0x3F >> extra);
-      for (int k = 1; k <= extra; ++k) {
-        unsigned char d = uint8_t(host[i + size_t(k)]);
-        if ((d & 0xC0) != 0x80) return false;
-        cp = (cp << 6) | (d & 0x3F);
-      }
-    }
-    i += size_t(extra) + 1;
-    int code = cp < 0x80 ? int(cp) : unicodeToCp437(cp);
-    if (code < 0) return false;
-    out += char(code);
-  }
-  return true;
-}
+// A host name in code page 437; false when it is not UTF-8 or a character
+// has no code there that turns back into the same name.
+bool dosSpelling(const std::string& host, std::string& out) { return utf8ToCp437(host, out); }
 
 bool searchBesideExecutable = true;
 std::string installedDataDir = CORVANE_DATADIR;

@@ -240,7 +240,8 @@ int askOpenFileName(char* buffer) {
 
 void openFile(const char* name, bool abandonCurrent) {
   if (!dosFileExists(name)) {
-    message(MSG_FILE_NOT_FOUND, name);
+    bool notRegular = dosLastRefusal().kind == REFUSED_NOT_REGULAR;
+    message(notRegular ? MSG_CANNOT_READ : MSG_FILE_NOT_FOUND, name);
     return;
   }
   std::string prj = baseName(name) + ".PRJ";

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <string>
@@ -48,6 +49,22 @@ TEST_F(DosListing, FindsTheFirstFileWithAnExtensionIgnoringCase) {
   EXPECT_EQ(find("00AB"), "");
   EXPECT_EQ(dosFindFileWithExtension("P_\\D9", "00A"), "");
   EXPECT_EQ(dosFindFileWithExtension("p_\\d1", "00B"), "lion.00B");
+}
+
+// A listing spells host names in code page 437 as the rest of the program
+// does: a name that spelling cannot give back unchanged is left out, so
+// every name listed opens the file it came from.
+TEST_F(DosListing, ListsOnlyNamesThatSpellBackTheSame) {
+  writeFile("caf\xC3\xA9", "x");   // café: \x82 in code page 437
+  writeFile("s\xC3\xB8ren", "x");  // søren: the PC set has no ø
+  writeFile("plain", "x");
+  std::vector<std::string> names = dosListDirectory("", true, false);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "caf\x82"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "plain"), 1);
+  for (const std::string& n : names) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(dosFileExists(n.c_str()), 1) << "a listed name opens its file";
+  }
 }
 
 // The program's own changes show at once, even when the directory's

@@ -202,6 +202,16 @@ TEST_F(HostileFiles, OnlyARegularFileIsOpened) {
     EXPECT_TRUE(shown(std::string("Unable to read file: ") + name));
     EXPECT_EQ(windows[0].fileName[0], 0);
   }
+  // File, Open says the same of them.
+  for (const char* name : {"pipe", "adir"}) {
+    SCOPED_TRACE(std::string("Open ") + name);
+    headlessReset();
+    FifoWatchdog watchdog({pipe});
+    RunResult r = run({}, std::string("<Alt-F>o") + name + "<Enter>");
+    EXPECT_FALSE(watchdog.stop()) << "the program waited in open()";
+    EXPECT_TRUE(r.idle);
+    EXPECT_TRUE(shown(std::string("Unable to read file: ") + name));
+  }
   EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
   EXPECT_TRUE(fs::is_directory(dir / "adir"));
 }
