@@ -212,6 +212,10 @@ check_option() {
 }
 check_option --help 'Usage: corvane*'
 check_option --version 'corvane [0-9]*.[0-9]*'
+# Every place the version shows says the same: --version here, the Version
+# box of the Help menu below.
+VERSION=$("$CORVANE" --version </dev/null)
+VERSION=${VERSION#corvane }
 # A word that looks like an option but is none is refused with the usage
 # text, wherever it stands before "--".
 check_refused() {
@@ -362,7 +366,7 @@ wait_for_text "Retrace Help" 5 || fail "menus: a click on the Help title did not
 pass "menus: a click on a title opens its menu"
 mouse_click 60 6  # Version, on row 5
 mouse_click 60 6
-wait_for_text "This is Version 1.24 of Corvane Author." 5 ||
+wait_for_text "This is Version $VERSION of Corvane Author." 5 ||
   fail "menus: two clicks on Version did not choose it"
 pass "menus: a click moves the bar to an item, a second chooses it"
 tm send-keys -t "$CURRENT" Enter Escape
