@@ -436,7 +436,7 @@ int dosWriteWholeFile(const char* dosName, const uint8_t* data, int count) {
 
 namespace {
 
-// The writer's temporary files: ".cv" and six characters of mkstemp's.
+// The writer's temporary files: ".cv" and six letters or digits.
 constexpr char TEMPORARY_PREFIX[] = ".cv";
 constexpr size_t TEMPORARY_LENGTH = 9;
 
@@ -458,21 +458,38 @@ int writeAll(int fd, const uint8_t* data, int count) {
   return WRITE_DONE;
 }
 
+// Creates a new temporary file of the program's pattern (".cv" and six
+// letters or digits) in directory `dir`, never through a link: its handle
+// with the name in `name`, or -1 with errno set.
+int createTemporaryIn(int dir, std::string& name) {
+  static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static uint64_t state = uint64_t(::getpid()) * 0x9E3779B97F4A7C15ull ^ uint64_t(::time(nullptr));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    uint64_t bits = state >> 16;
+    name = TEMPORARY_PREFIX;
+    for (int i = 0; i < 6; ++i, bits /= 62) name += letters[bits % 62];
+    int fd =
+        ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 // Writes `data` to a temporary file in directory `dir` and renames it to
 // `name` there. `old` is the status of the file it replaces, if any,
 // whose permissions the new one keeps.
 int replaceInDirectory(int dir, const std::string& name, const struct stat* old,
                        const uint8_t* data, int count) {
-  // mkstemp makes the file in the directory already opened, whatever
-  // happens to the names on the way to it meanwhile.
-  std::string tmpl = "/proc/self/fd/" + std::to_string(dir) + "/" + TEMPORARY_PREFIX + "XXXXXX";
-  std::vector<char> path(tmpl.begin(), tmpl.end());
-  path.push_back(0);
-  int fd = ::mkstemp(path.data());
+  // The file is made in the directory already opened, whatever happens to
+  // the names on the way to it meanwhile.
+  std::string name6;
+  int fd = createTemporaryIn(dir, name6);
   if (fd < 0)
     return errno == EACCES || errno == EPERM || errno == EROFS ? WRITE_DIRECTORY_READ_ONLY
                                                                : WRITE_OPEN_FAILED;
-  const char* temporary = std::strrchr(path.data(), '/') + 1;
+  const char* temporary = name6.c_str();
   int result = writeAll(fd, data, count);
   if (result == WRITE_DONE) {
     mode_t mode = 0;
