@@ -68,6 +68,13 @@ void resetProject(bool resetTabs) {
   for (int i = 0; i < WINDOW_COUNT; ++i) clearWindow(i, 1);
   clearRect(firstEditRow, 0, lastEditRow, SCREEN_COLS - 1, colour(COLOUR_NORMAL_TEXT));
   previousWindow = currentWindow = 0;
+  forgetProject();
+  if (resetTabs) tabWidth = 5;
+}
+
+}  // namespace
+
+void forgetProject() {
   std::memset(homecardName, 0, sizeof homecardName);
   std::memset(projectLabel, 0, sizeof projectLabel);
   std::memset(projectDirName, 0, sizeof projectDirName);
@@ -80,9 +87,10 @@ void resetProject(bool resetTabs) {
   frameType = 0;
   designatedHome = HOMECARD;
   lastCardNumber = -1;
-  if (resetTabs) tabWidth = 5;
   clearProjectList();
 }
+
+namespace {
 
 // Saves every changed window; false when one could not be saved. The
 // current window is passed over when its changes were given up.

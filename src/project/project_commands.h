@@ -9,6 +9,10 @@ int makeHomecard();
 
 // File, New: clears every window and forgets the project.
 void newProject();
+// No project: the Homecard, its label, directory and title and the list in
+// memory forgotten, the project settings at their start values. The
+// windows are the caller's.
+void forgetProject();
 
 // The Open prompt: "File to load (from this directory):" with the file
 // picker on F8. 1 with a name in `buffer` (13 bytes).

@@ -23,6 +23,7 @@
 #include "platform/graphics_kit.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "project/erase.h"
 #include "project/project.h"
 #include "project/project_commands.h"
 #include "project/project_list.h"
@@ -580,6 +581,18 @@ void drawProjectTexts() {
   putFieldText(titleRow, PROJECT_FIELD_COLUMN, PROJECT_FIELD_WIDTH, fullTitle);
   fillCells(keynameRow, PROJECT_FIELD_COLUMN, PROJECT_FIELD_WIDTH, menuText());
   put(keynameRow, PROJECT_FIELD_COLUMN, current().keyname[0] ? current().keyname : "---");
+}
+
+// Erase Project.
+
+int checkEraseProject(const MenuItem&) {
+  if (!projectLoaded) return refuse(MSG_NOTHING_TO_DO, "");
+  return ANSWER_CLOSE;
+}
+
+int runEraseProject(const MenuItem&) {
+  eraseProject();
+  return ANSWER_DONE;
 }
 
 // Tools.

@@ -74,6 +74,10 @@ void drawProjectFrameField(int row, int col);
 void drawDesignatedHomeField(int row, int col);
 void drawProjectTexts();
 
+// Erase Project.
+int checkEraseProject(const MenuItem&);
+int runEraseProject(const MenuItem&);
+
 // Tools.
 int runListWindow(const MenuItem&);
 void drawListWindowField(int row, int col);

@@ -1693,7 +1693,6 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
       {"<Alt-S>c", false, "[Search] Search:6"},
       {"<Alt-P>f", false, "[Project] Project:2"},
       {"<Alt-P>c", false, "[Project] Project:7"},
-      {"<Alt-P>e", false, "[Project] Project:8"},
       {"<Alt-T>t", false, "[Tools] Tools:0"},
       {"<Alt-T>b", false, "[Tools] Tools:1"},
       {"<Alt-T>c", false, "[Tools] Tools:2"},
