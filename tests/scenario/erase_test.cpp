@@ -139,7 +139,12 @@ class EraseProject : public ScenarioTest {
 // ---------------------------------------------------------------------------
 // Erasing
 
+// The project settings go back to their start values as on New; the tab
+// width, which New keeps, stays.
 TEST_F(EraseProject, DeletesTheProjectAndLeavesTheCompiledFilesAndTheMap) {
+  writeFile("SAFARI.PRJ",
+            "\xEC\x03\x1D \x14\x19 m\x05G \x07SAFARI_ d!- i\x01 F\x04 tA Safari\x1F "
+            "\x1C\x08 \x08\x01 \x09\x01\x19 ");
   Tree before = treeOf(dir);
   ASSERT_TRUE(erase(ERASE).idle);
   EXPECT_TRUE(shown(WARNING));
@@ -151,6 +156,13 @@ TEST_F(EraseProject, DeletesTheProjectAndLeavesTheCompiledFilesAndTheMap) {
                            "SAFARI.CMP", "SAFARI"});
   EXPECT_EQ(treeOf(dir), without(before, gone));
   expectNoProject();
+  EXPECT_EQ(cardLength, 24);
+  EXPECT_EQ(defaultLeftMargin, 0);
+  EXPECT_EQ(defaultRightMargin, 79);
+  EXPECT_EQ(includeNotes, 1);
+  EXPECT_EQ(frameType, 0);
+  EXPECT_EQ(designatedHome, HOMECARD);
+  EXPECT_EQ(tabWidth, 8);
 }
 
 // What stays where the project holds something of its own: a foreign file
