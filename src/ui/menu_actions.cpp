@@ -20,6 +20,7 @@
 #include "editor/startup.h"
 #include "editor/statusbar.h"
 #include "links/creating.h"
+#include "links/crosslinks.h"
 #include "platform/graphics_kit.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -412,6 +413,18 @@ int runResizeLinkword(const MenuItem&) {
 
 int runChangeLinkType(const MenuItem&) {
   changeLinkType();
+  return ANSWER_DONE;
+}
+
+// Crosslink submenu.
+
+int runOneWayCrosslink(const MenuItem&) {
+  createCrosslink(0);
+  return ANSWER_DONE;
+}
+
+int runTwoWayCrosslink(const MenuItem&) {
+  createCrosslink(1);
   return ANSWER_DONE;
 }
 

@@ -42,6 +42,10 @@ int runActionLink(const MenuItem&);
 int runResizeLinkword(const MenuItem&);
 int runChangeLinkType(const MenuItem&);
 
+// Crosslink submenu.
+int runOneWayCrosslink(const MenuItem&);
+int runTwoWayCrosslink(const MenuItem&);
+
 // Window.
 int runUpperSpace(const MenuItem&);
 int runLowerSpace(const MenuItem&);

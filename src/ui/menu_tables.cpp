@@ -217,8 +217,8 @@ constexpr MenuItem fileViewItems[] = {
 };
 
 constexpr MenuItem crosslinkItems[] = {
-    {"One-Way Crosslink", 'O', 0, 5, 19, 35, ITEM_CLOSE, -1, -1, nullptr},
-    {"Two-Way Crosslink", 'T', 0, 6, 19, 35, ITEM_CLOSE, -1, -1, nullptr},
+    {"One-Way Crosslink", 'O', 0, 5, 19, 35, ITEM_CLOSE, -1, -1, runOneWayCrosslink},
+    {"Two-Way Crosslink", 'T', 0, 6, 19, 35, ITEM_CLOSE, -1, -1, runTwoWayCrosslink},
 };
 
 constexpr MenuItem splitItems[] = {

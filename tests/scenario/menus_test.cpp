@@ -1680,8 +1680,6 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
       {"<Alt-L>i", false, "[Link] Link:5"},
       {"<Alt-L>u", true, "[Link] Link:9"},
       {"<Alt-L>r", true, "[Link] Link:10"},
-      {"<Alt-L>co", true, "[Link] Link Crosslink:0"},
-      {"<Alt-L>ct", true, "[Link] Link Crosslink:1"},
       {"<Alt-L>sa", true, "[Link] Link Split:0"},
       {"<Alt-L>sb", true, "[Link] Link Split:1"},
       {"<Alt-L>sc", true, "[Link] Link Split:2"},
