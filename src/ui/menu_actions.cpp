@@ -20,6 +20,7 @@
 #include "editor/startup.h"
 #include "editor/statusbar.h"
 #include "links/creating.h"
+#include "links/unlink.h"
 #include "platform/graphics_kit.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -411,6 +412,13 @@ int runResizeLinkword(const MenuItem&) {
 
 int runChangeLinkType(const MenuItem&) {
   changeLinkType();
+  return ANSWER_DONE;
+}
+
+// Unlink and Recover Orphan.
+
+int runUnlink(const MenuItem&) {
+  unlink();
   return ANSWER_DONE;
 }
 

@@ -42,6 +42,9 @@ int runActionLink(const MenuItem&);
 int runResizeLinkword(const MenuItem&);
 int runChangeLinkType(const MenuItem&);
 
+// Unlink and Recover Orphan.
+int runUnlink(const MenuItem&);
+
 // Window.
 int runUpperSpace(const MenuItem&);
 int runLowerSpace(const MenuItem&);
