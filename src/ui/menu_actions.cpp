@@ -20,6 +20,7 @@
 #include "editor/startup.h"
 #include "editor/statusbar.h"
 #include "links/creating.h"
+#include "links/orphans.h"
 #include "links/unlink.h"
 #include "platform/graphics_kit.h"
 #include "platform/keyboard.h"
@@ -419,6 +420,14 @@ int runChangeLinkType(const MenuItem&) {
 
 int runUnlink(const MenuItem&) {
   unlink();
+  return ANSWER_DONE;
+}
+
+// A recovered card the list cannot simply take in: the list is built again
+// when the writer wishes.
+int runRecoverOrphan(const MenuItem&) {
+  if (recoverOrphan() == 1 && askYesNo(MSG_REBUILD_LIST, "", TOPIC_ORPHAN_RECOVERED) == 1)
+    rebuildProjectList();
   return ANSWER_DONE;
 }
 

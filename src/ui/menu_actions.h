@@ -44,6 +44,7 @@ int runChangeLinkType(const MenuItem&);
 
 // Unlink and Recover Orphan.
 int runUnlink(const MenuItem&);
+int runRecoverOrphan(const MenuItem&);
 
 // Window.
 int runUpperSpace(const MenuItem&);

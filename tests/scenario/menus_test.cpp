@@ -1678,7 +1678,6 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
       {"<Alt-E>l", false, "[Edit] Edit:14"},
       {"<Alt-E>r", false, "[Edit] Edit:15"},
       {"<Alt-L>i", false, "[Link] Link:5"},
-      {"<Alt-L>r", true, "[Link] Link:10"},
       {"<Alt-L>co", true, "[Link] Link Crosslink:0"},
       {"<Alt-L>ct", true, "[Link] Link Crosslink:1"},
       {"<Alt-L>sa", true, "[Link] Link Split:0"},
