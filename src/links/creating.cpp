@@ -33,24 +33,6 @@ constexpr int LINK_ROOM = MAX_LINE_BYTES - 4;  // a link adds four bytes
 
 void message(int m) { reportMessage(MESSAGE_WAIT, m, ""); }
 
-// Makes bytes `first` to `last` of `line` the linkword of a link of
-// `type` to card `target`: the link code before them, LINK_END and the
-// card's reference after them; what no longer fits in 120 bytes is cut.
-void wrapLinkword(uint8_t* line, int first, int last, uint8_t type, int target) {
-  uint8_t ref[2];
-  encodeCardRef(target, ref);
-  std::string rebuilt(reinterpret_cast<const char*>(line), size_t(first));
-  rebuilt += char(type);
-  rebuilt.append(reinterpret_cast<const char*>(line + first), size_t(last - first + 1));
-  rebuilt += char(LINK_END);
-  rebuilt += char(ref[0]);
-  rebuilt += char(ref[1]);
-  rebuilt.append(reinterpret_cast<const char*>(line + last + 1),
-                 size_t(cardLineLength(line) - last - 1));
-  std::memset(line, 0, LINE_SIZE);
-  std::memcpy(line, rebuilt.data(), std::min(rebuilt.size(), size_t(MAX_LINE_BYTES)));
-}
-
 // The cursor's line on screen, drawn again from its bytes.
 void redrawCursorLine() {
   CardWindow& w = current();
@@ -111,6 +93,24 @@ const char* const commandTemplate[] = {";  <F1> Help on commands",
                                        ";  <Alt-G> performs command at cursor", ";"};
 
 }  // namespace
+
+// Makes bytes `first` to `last` of `line` the linkword of a link of
+// `type` to card `target`: the link code before them, LINK_END and the
+// card's reference after them; what no longer fits in 120 bytes is cut.
+void wrapLinkword(uint8_t* line, int first, int last, uint8_t type, int target) {
+  uint8_t ref[2];
+  encodeCardRef(target, ref);
+  std::string rebuilt(reinterpret_cast<const char*>(line), size_t(first));
+  rebuilt += char(type);
+  rebuilt.append(reinterpret_cast<const char*>(line + first), size_t(last - first + 1));
+  rebuilt += char(LINK_END);
+  rebuilt += char(ref[0]);
+  rebuilt += char(ref[1]);
+  rebuilt.append(reinterpret_cast<const char*>(line + last + 1),
+                 size_t(cardLineLength(line) - last - 1));
+  std::memset(line, 0, LINE_SIZE);
+  std::memcpy(line, rebuilt.data(), std::min(rebuilt.size(), size_t(MAX_LINE_BYTES)));
+}
 
 int workWindow() { return currentWindow == 0 ? 1 : currentWindow - 1; }
 

@@ -14,6 +14,11 @@ int createLink(uint8_t type);
 // `text`, 81 bytes), -1 cancelled.
 int resizeBox(char* text, int* firstCol, int* lastCol, int* first, int* last, uint16_t attr);
 
+// Makes bytes `first` to `last` of `line` the linkword of a link of
+// `type` to card `target`: the link code before them, LINK_END and the
+// card's reference after them; what no longer fits in 120 bytes is cut.
+void wrapLinkword(uint8_t* line, int first, int last, uint8_t type, int target);
+
 // Link, Resize a Linkword, with the cursor on a linkword.
 void resizeLinkword();
 

@@ -21,6 +21,8 @@
 #include "editor/statusbar.h"
 #include "links/creating.h"
 #include "links/crosslinks.h"
+#include "links/orphans.h"
+#include "links/unlink.h"
 #include "platform/graphics_kit.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -425,6 +427,21 @@ int runOneWayCrosslink(const MenuItem&) {
 
 int runTwoWayCrosslink(const MenuItem&) {
   createCrosslink(1);
+  return ANSWER_DONE;
+}
+
+// Unlink and Recover Orphan.
+
+int runUnlink(const MenuItem&) {
+  unlink();
+  return ANSWER_DONE;
+}
+
+// A recovered card the list cannot simply take in: the list is built again
+// when the writer wishes.
+int runRecoverOrphan(const MenuItem&) {
+  if (recoverOrphan() == 1 && askYesNo(MSG_REBUILD_LIST, "", TOPIC_ORPHAN_RECOVERED) == 1)
+    rebuildProjectList();
   return ANSWER_DONE;
 }
 

@@ -45,6 +45,9 @@ int runChangeLinkType(const MenuItem&);
 // Crosslink submenu.
 int runOneWayCrosslink(const MenuItem&);
 int runTwoWayCrosslink(const MenuItem&);
+// Unlink and Recover Orphan.
+int runUnlink(const MenuItem&);
+int runRecoverOrphan(const MenuItem&);
 
 // Window.
 int runUpperSpace(const MenuItem&);

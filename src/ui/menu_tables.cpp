@@ -82,8 +82,9 @@ constexpr MenuItem linkItems[] = {
      checkResizeLinkword},
     {"Change Link Type", 'y', 13, 12, 18, 39, ITEM_RULE, -1, -1, runChangeLinkType, -1, nullptr,
      checkChangeLinkType},
-    {"Unlink", 'U', 0, 14, 8, 41, ITEM_RULE, -1, -1, nullptr, -1, nullptr, checkUnlink},
-    {"Recover Orphan", 'R', 0, 15, 16, 42, ITEM_RULE, -1, -1, nullptr, -1, nullptr, checkUnlink},
+    {"Unlink", 'U', 0, 14, 8, 41, ITEM_RULE, -1, -1, runUnlink, -1, nullptr, checkUnlink},
+    {"Recover Orphan", 'R', 0, 15, 16, 42, ITEM_RULE, -1, -1, runRecoverOrphan, -1, nullptr,
+     checkUnlink},
 };
 
 constexpr MenuItem windowItems[] = {

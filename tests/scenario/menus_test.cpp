@@ -1678,8 +1678,6 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
       {"<Alt-E>l", false, "[Edit] Edit:14"},
       {"<Alt-E>r", false, "[Edit] Edit:15"},
       {"<Alt-L>i", false, "[Link] Link:5"},
-      {"<Alt-L>u", true, "[Link] Link:9"},
-      {"<Alt-L>r", true, "[Link] Link:10"},
       {"<Alt-L>sa", true, "[Link] Link Split:0"},
       {"<Alt-L>sb", true, "[Link] Link Split:1"},
       {"<Alt-L>sc", true, "[Link] Link Split:2"},
