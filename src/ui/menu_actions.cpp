@@ -20,6 +20,7 @@
 #include "editor/startup.h"
 #include "editor/statusbar.h"
 #include "links/creating.h"
+#include "links/splitting.h"
 #include "platform/graphics_kit.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -411,6 +412,23 @@ int runResizeLinkword(const MenuItem&) {
 
 int runChangeLinkType(const MenuItem&) {
   changeLinkType();
+  return ANSWER_DONE;
+}
+
+// Split submenu.
+
+int runSplitAbove(const MenuItem&) {
+  splitCard(SPLIT_MODE_ABOVE);
+  return ANSWER_DONE;
+}
+
+int runSplitBelow(const MenuItem&) {
+  splitCard(SPLIT_MODE_BELOW);
+  return ANSWER_DONE;
+}
+
+int runSplitAtCursor(const MenuItem&) {
+  splitCard(SPLIT_MODE_AT_CURSOR);
   return ANSWER_DONE;
 }
 

@@ -42,6 +42,11 @@ int runActionLink(const MenuItem&);
 int runResizeLinkword(const MenuItem&);
 int runChangeLinkType(const MenuItem&);
 
+// Split submenu.
+int runSplitAbove(const MenuItem&);
+int runSplitBelow(const MenuItem&);
+int runSplitAtCursor(const MenuItem&);
+
 // Window.
 int runUpperSpace(const MenuItem&);
 int runLowerSpace(const MenuItem&);
