@@ -87,18 +87,24 @@ using Files = std::map<std::string, std::string>;
 // The zoo project: the Homecard's Door links to lions and zebras; lions
 // has a More card and on its lines a Door, a Crosslink, a Note, a Graphic
 // and an Action link.
-Files zoo() {
+std::map<std::string, CardFixture> zooCards() {
   return {
-      {"ZOO", cardFile(homecard())},
-      {"ZOO_/D1/lions.000", cardFile(lions())},
-      {"ZOO_/D1/000_more.001", cardFile(lionsMore())},
-      {"ZOO_/D1/cubs.002", cardFile(child(LIONS, "cubs"))},
-      {"ZOO_/D1/zebras.003", cardFile(child(HOMECARD, "zebras"))},
-      {"ZOO_/D1/manes.004", cardFile(child(LIONS, "manes"))},
-      {"ZOO_/D1/map.005", cardFile(child(LIONS, "map", KIND_GRAPHIC))},
-      {"ZOO_/D1/roar.006", cardFile(child(LIONS, "roar", KIND_COMMAND))},
-      {"ZOO.LST", listFile({LIONS, MORE, CUBS, ZEBRAS, MANES, MAP, ROAR})},
+      {"ZOO", homecard()},
+      {"ZOO_/D1/lions.000", lions()},
+      {"ZOO_/D1/000_more.001", lionsMore()},
+      {"ZOO_/D1/cubs.002", child(LIONS, "cubs")},
+      {"ZOO_/D1/zebras.003", child(HOMECARD, "zebras")},
+      {"ZOO_/D1/manes.004", child(LIONS, "manes")},
+      {"ZOO_/D1/map.005", child(LIONS, "map", KIND_GRAPHIC)},
+      {"ZOO_/D1/roar.006", child(LIONS, "roar", KIND_COMMAND)},
   };
+}
+
+Files zoo() {
+  Files files;
+  for (const auto& [name, card] : zooCards()) files[name] = cardFile(card);
+  files["ZOO.LST"] = listFile({LIONS, MORE, CUBS, ZEBRAS, MANES, MAP, ROAR});
+  return files;
 }
 
 const std::vector<int> listedAfter = {LIONS, MORE, CUBS, ZEBRAS, MANES, MAP, ROAR, NEW};
@@ -294,6 +300,227 @@ TEST_F(Splitting, EachCommand) {
     EXPECT_EQ(editRows(2), c.rows);
     EXPECT_EQ(lastCardNumber, NEW);
     EXPECT_EQ(listHas(NEW), 1);
+  }
+}
+
+// A plain card with no project open: Below This Card makes it the Homecard
+// of a new project first, and its More card the project's first card.
+TEST_F(Splitting, BelowAPlainCardMakesTheProject) {
+  writeFile("notes", "Lions sleep\n");
+  ASSERT_TRUE(run({"notes"}, "<Wait 20><Alt-L>sb<Wait 1><Esc>").idle);
+  EXPECT_TRUE(shown("Jump now to the child card?"));
+  EXPECT_EQ(
+      readFile("notes"),
+      cardFile({.kind = KIND_HOME, .more = 0, .projectDir = "notes_", .lines = {"Lions sleep"}}));
+  EXPECT_EQ(readFile("notes_/D1/_more.000"), cardFile({.keyname = "more"}));
+  EXPECT_EQ(windows[0].kind, KIND_HOME);
+  EXPECT_EQ(windows[0].modified, 0);
+  EXPECT_EQ(editRows(1), "Lions sleep|");
+}
+
+// Enter at the jump prompt opens the new card in the next window, the
+// split card going onto the history of the window it was in.
+TEST_F(Splitting, JumpOpensTheNewCard) {
+  ASSERT_TRUE(start(zoo(), 0, {{0, "ZOO_\\D1\\lions.000"}}, "<Alt-L>sb<Wait 1><Enter>").idle);
+  EXPECT_EQ(currentWindow, 1);
+  EXPECT_EQ(previousWindow, 0);
+  EXPECT_EQ(windows[1].cardNumber, NEW);
+  EXPECT_STREQ(windows[1].fileName, "000_more.007");
+  EXPECT_EQ(windows[1].moreCard, MORE);
+  EXPECT_EQ(historyCount(0), 1);
+  EXPECT_EQ(historyEntry(0, 0), LIONS);
+  EXPECT_EQ(editRows(1), "|");
+}
+
+// What is refused leaves every file as it was and uses no card number:
+// above the Homecard or a plain card; a card the split must change whose
+// file is missing or does not load, found before anything is written.
+TEST_F(Splitting, Refusals) {
+  struct Case {
+    const char* name;
+    const char* shownCard;
+    std::string keys;
+    const char* removed;  // a file taken from the zoo project
+    const char* spoilt;   // a file of the zoo project that is no card
+    const char* message;
+  } cases[] = {
+      {"above the Homecard", "", "<Alt-L>sa", nullptr, nullptr, "Can't split above the Homecard"},
+      {"above, the parent missing", "ZOO_\\D1\\cubs.002", "<Alt-L>sa", "ZOO_/D1/lions.000", nullptr,
+       "Unable to find file with this extension: 000"},
+      {"below, the More card missing", "ZOO_\\D1\\lions.000", "<Alt-L>sb", "ZOO_/D1/000_more.001",
+       nullptr, "Unable to find file with this extension: 001"},
+      {"at the cursor, a Note's card missing", "ZOO_\\D1\\lions.000", "<Down><Alt-L>sc",
+       "ZOO_/D1/manes.004", nullptr, "Unable to find file with this extension: 004"},
+      {"at the cursor, a Graphic's card no card", "ZOO_\\D1\\lions.000", "<Down><Alt-L>sc", nullptr,
+       "ZOO_/D1/map.005", "Not a hypertext file: ZOO_\\D1\\map.005"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    headlessReset();
+    fs::remove_all(dir / "ZOO_");
+    fs::create_directories(dir / "ZOO_" / "D1");
+    Files files = zoo();
+    if (c.removed) files.erase(c.removed);
+    if (c.spoilt) files[c.spoilt] = "Just some text.\n";
+    files["ZOO.PRJ"] = projectFile(0, {{0, c.shownCard}});
+    RunResult r = start(files, 0, {{0, c.shownCard}}, c.keys + "<Wait 1><Esc>");
+    ASSERT_TRUE(r.idle);
+    EXPECT_TRUE(shown(c.message));
+    EXPECT_FALSE(shown("Jump now to the child card?"));
+    EXPECT_EQ(differences(filesOnDisk(), files), "");
+    EXPECT_EQ(windows[0].modified, 0);
+    EXPECT_NE(lastCardNumber, NEW) << "no card number used";
+  }
+  // Above This Card in a plain card with no project open.
+  headlessReset();
+  fs::remove_all(dir / "ZOO_");
+  writeFile("notes", "Lions sleep\n");
+  ASSERT_TRUE(run({"notes"}, "<Wait 20><Alt-L>sa<Wait 1><Esc>").idle);
+  EXPECT_TRUE(shown("Can't split above the Homecard"));
+  EXPECT_EQ(readFile("notes"), "Lions sleep\n");
+  EXPECT_FALSE(fs::exists(dir / "notes_"));
+  EXPECT_EQ(windows[0].kind, KIND_PLAIN);
+}
+
+// A card the split changes that a window shows is changed there: its
+// unsaved edits go into the file the split writes, the window shows the
+// card as saved, and a window whose card was set aside while the split
+// used it comes back with the card as the split left it, so that saving
+// it later keeps the split.
+TEST_F(Splitting, CardsShownInWindowsAreChangedThere) {
+  // Window 1 (the one the split works in) shows the Homecard, edited.
+  ASSERT_TRUE(start(zoo(), 1, {{0, ""}, {1, "ZOO_\\D1\\lions.000"}},
+                    "<Alt-1>Big <Alt-2><Alt-L>sa<Wait 1><Esc>")
+                  .idle);
+  const std::string bigLine = "Big The " + door("lions", NEW) + " sleep.";
+  EXPECT_EQ(readFile("ZOO"), cardFile(homecard({bigLine, homeLine1})));
+  EXPECT_EQ(line(0, 0), bigLine);
+  EXPECT_EQ(windows[0].modified, 0);
+  EXPECT_EQ(editRows(1), "Lions sleep all day.|");
+
+  // Window 1 shows the Homecard, edited; window 2, set aside, a copy of
+  // the card split, which is saved again after the split.
+  headlessReset();
+  fs::remove_all(dir / "ZOO_");
+  fs::create_directories(dir / "ZOO_" / "D1");
+  ASSERT_TRUE(start(zoo(), 2, {{0, ""}, {1, "ZOO_\\D1\\lions.000"}, {2, "ZOO_\\D1\\lions.000"}},
+                    "<Alt-1>Big <Alt-3><Alt-L>sa<Wait 1><Esc><Alt-2>Old <F2>")
+                  .idle);
+  EXPECT_EQ(readFile("ZOO"), cardFile(homecard({bigLine, homeLine1})));
+  EXPECT_EQ(windows[0].modified, 0);
+  EXPECT_STREQ(windows[1].fileName, "007_more.000");
+  EXPECT_EQ(windows[1].parentCard, NEW);
+  std::vector<std::string> oldLions = lionLines;
+  oldLions[0] = "Old " + oldLions[0];
+  EXPECT_EQ(readFile("ZOO_/D1/007_more.000"),
+            cardFile({.parent = NEW, .more = MORE, .keyname = "more", .lines = oldLions}));
+  EXPECT_FALSE(fs::exists(dir / "ZOO_" / "D1" / "lions.000"));
+  EXPECT_EQ(readFile("ZOO_/D1/lions.007"), cardFile({.more = LIONS, .keyname = "lions"}));
+
+  // Split at Cursor with the More card edited in window 3 and a child
+  // edited in window 1, set aside while the split works.
+  headlessReset();
+  fs::remove_all(dir / "ZOO_");
+  fs::create_directories(dir / "ZOO_" / "D1");
+  ASSERT_TRUE(
+      start(zoo(), 1,
+            {{0, "ZOO_\\D1\\cubs.002"}, {1, "ZOO_\\D1\\lions.000"}, {2, "ZOO_\\D1\\000_more.001"}},
+            "<Alt-3>Edited <Alt-1>Kid <Alt-2><Down><Alt-L>sc<Wait 1><Esc>")
+          .idle);
+  EXPECT_EQ(readFile("ZOO_/D1/007_more.001"),
+            cardFile({.parent = NEW, .keyname = "more", .lines = {"Edited More on lions."}}));
+  EXPECT_FALSE(fs::exists(dir / "ZOO_" / "D1" / "000_more.001"));
+  EXPECT_STREQ(windows[2].fileName, "007_more.001");
+  EXPECT_EQ(windows[2].modified, 0);
+  CardFixture cubs = child(NEW, "cubs");
+  cubs.lines = {"Kid About cubs."};
+  EXPECT_EQ(readFile("ZOO_/D1/cubs.002"), cardFile(cubs));
+  EXPECT_EQ(windows[0].parentCard, NEW);
+  EXPECT_EQ(line(0, 0), "Kid About cubs.");
+  EXPECT_EQ(windows[0].modified, 0);
+}
+
+// A save that fails part way through (files limited in size, so that the
+// one large card of each case cannot be written) puts every file back as
+// it was: cards written before it get their old bytes again, new files
+// go. The windows are as they were, unsaved edits still unsaved.
+TEST_F(Splitting, AFailedSaveLeavesEveryFileAsItWas) {
+  struct Case {
+    const char* name;
+    std::string keys;
+    const char* large;  // the card that cannot be written
+    bool first;         // its large lines go before its others
+    const char* path;   // the file whose save fails
+    bool edited;        // more windows, with unsaved edits
+  } cases[] = {
+      {"above: the parent, after the new card", "<Alt-L>sa", "ZOO", false, "ZOO", false},
+      {"above: the card split, after the parent", "<Alt-L>sa", "ZOO_/D1/lions.000", false,
+       "ZOO_\\D1\\007_more.000", false},
+      {"below: the More card, after the new card", "<Alt-L>sb", "ZOO_/D1/000_more.001", false,
+       "ZOO_\\D1\\007_more.001", false},
+      {"below: the card split, after the More card", "<Alt-L>sb", "ZOO_/D1/lions.000", false,
+       "ZOO_\\D1\\lions.000", false},
+      {"at the cursor: a child, after the More card", "<Down><Alt-L>sc", "ZOO_/D1/cubs.002", false,
+       "ZOO_\\D1\\cubs.002", false},
+      {"at the cursor: the card split, after every child", "<Down><Down><Down><Alt-L>sc",
+       "ZOO_/D1/lions.000", true, "ZOO_\\D1\\lions.000", false},
+      {"at the cursor: the last child, with windows edited",
+       "<Alt-3>Edited <Alt-1>Kid <Alt-2><Down><Alt-L>sc", "ZOO_/D1/roar.006", false,
+       "ZOO_\\D1\\roar.006", true},
+  };
+  const std::string large(110, 'x');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    headlessReset();
+    fs::remove_all(dir / "ZOO_");
+    fs::create_directories(dir / "ZOO_" / "D1");
+    // The large card, rebuilt with two more lines of 110 bytes.
+    Files files = zoo();
+    CardFixture card = zooCards().at(c.large);
+    card.lines.insert(c.first ? card.lines.begin() : card.lines.end(), {large, large});
+    files[c.large] = cardFile(card);
+    std::map<int, std::string> shownCards = {{0, "ZOO_\\D1\\lions.000"}};
+    int currentIndex = 0;
+    if (c.edited) {
+      shownCards = {
+          {0, "ZOO_\\D1\\cubs.002"}, {1, "ZOO_\\D1\\lions.000"}, {2, "ZOO_\\D1\\000_more.001"}};
+      currentIndex = 1;
+    }
+    files["ZOO.PRJ"] = projectFile(currentIndex, shownCards);
+
+    writeFiles(files);
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 250;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    RunResult r = run({"ZOO"}, "<Wait 20>" + c.keys + "<Wait 1><Esc><Wait 1><Esc>");
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_TRUE(r.idle);
+
+    EXPECT_TRUE(shown(std::string("Unable to write to file: ") + c.path));
+    EXPECT_FALSE(shown("Jump now to the child card?"));
+    EXPECT_EQ(differences(filesOnDisk(), files), "");
+    EXPECT_EQ(listHas(NEW), 0);
+    const CardWindow& k = windows[currentIndex];
+    EXPECT_EQ(k.cardNumber, LIONS);
+    EXPECT_STREQ(k.fileName, "lions.000");
+    EXPECT_STREQ(k.keyname, "lions");
+    EXPECT_EQ(k.moreCard, MORE);
+    EXPECT_EQ(k.parentCard, HOMECARD);
+    EXPECT_EQ(k.modified, 0);
+    EXPECT_EQ(line(currentIndex, c.first ? 3 : 1), lionLines[1]);
+    if (c.edited) {
+      EXPECT_STREQ(windows[2].fileName, "000_more.001");
+      EXPECT_EQ(line(2, 0), "Edited More on lions.");
+      EXPECT_EQ(windows[2].parentCard, LIONS);
+      EXPECT_EQ(windows[2].modified, 1);
+      EXPECT_EQ(line(0, 0), "Kid About cubs.");
+      EXPECT_EQ(windows[0].parentCard, LIONS);
+      EXPECT_EQ(windows[0].modified, 1);
+    }
   }
 }
 
