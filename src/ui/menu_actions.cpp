@@ -22,6 +22,7 @@
 #include "links/creating.h"
 #include "links/crosslinks.h"
 #include "links/orphans.h"
+#include "links/splitting.h"
 #include "links/unlink.h"
 #include "platform/graphics_kit.h"
 #include "platform/keyboard.h"
@@ -442,6 +443,23 @@ int runUnlink(const MenuItem&) {
 int runRecoverOrphan(const MenuItem&) {
   if (recoverOrphan() == 1 && askYesNo(MSG_REBUILD_LIST, "", TOPIC_ORPHAN_RECOVERED) == 1)
     rebuildProjectList();
+  return ANSWER_DONE;
+}
+
+// Split submenu.
+
+int runSplitAbove(const MenuItem&) {
+  splitCard(SPLIT_MODE_ABOVE);
+  return ANSWER_DONE;
+}
+
+int runSplitBelow(const MenuItem&) {
+  splitCard(SPLIT_MODE_BELOW);
+  return ANSWER_DONE;
+}
+
+int runSplitAtCursor(const MenuItem&) {
+  splitCard(SPLIT_MODE_AT_CURSOR);
   return ANSWER_DONE;
 }
 

@@ -48,6 +48,10 @@ int runTwoWayCrosslink(const MenuItem&);
 // Unlink and Recover Orphan.
 int runUnlink(const MenuItem&);
 int runRecoverOrphan(const MenuItem&);
+// Split submenu.
+int runSplitAbove(const MenuItem&);
+int runSplitBelow(const MenuItem&);
+int runSplitAtCursor(const MenuItem&);
 
 // Window.
 int runUpperSpace(const MenuItem&);

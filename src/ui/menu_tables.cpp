@@ -223,9 +223,9 @@ constexpr MenuItem crosslinkItems[] = {
 };
 
 constexpr MenuItem splitItems[] = {
-    {"Above This Card", 'A', 0, 4, 17, 37, ITEM_CLOSE, -1, -1, nullptr},
-    {"Below This Card", 'B', 0, 5, 17, 37, ITEM_CLOSE, -1, -1, nullptr},
-    {"Split at Cursor", 'C', 9, 6, 17, 37, ITEM_CLOSE, -1, -1, nullptr},
+    {"Above This Card", 'A', 0, 4, 17, 37, ITEM_CLOSE, -1, -1, runSplitAbove},
+    {"Below This Card", 'B', 0, 5, 17, 37, ITEM_CLOSE, -1, -1, runSplitBelow},
+    {"Split at Cursor", 'C', 9, 6, 17, 37, ITEM_CLOSE, -1, -1, runSplitAtCursor},
 };
 
 constexpr MenuItem screenItems[] = {
