@@ -112,6 +112,17 @@ void wrapLinkword(uint8_t* line, int first, int last, uint8_t type, int target) 
   std::memcpy(line, rebuilt.data(), std::min(rebuilt.size(), size_t(MAX_LINE_BYTES)));
 }
 
+void moveLinkwordCursor(uint16_t key) {
+  if (key == KEY_GREY_UP || key == KEY_UP || key == KEY_CTRL_E) cursorUp();
+  if (key == KEY_GREY_DOWN || key == KEY_DOWN || key == KEY_CTRL_X) cursorDown();
+  if (key == KEY_GREY_LEFT || key == KEY_LEFT || key == KEY_CTRL_S) cursorLeft();
+  if (key == KEY_GREY_RIGHT || key == KEY_RIGHT || key == KEY_CTRL_D) cursorRight();
+  if (key == KEY_GREY_HOME || key == KEY_HOME || key == KEY_CTRL_J) cursorHome();
+  if (key == KEY_GREY_END || key == KEY_END || key == KEY_CTRL_L) cursorEnd();
+  if (key == KEY_CTRL_R || key == KEY_GREY_CTRL_UP) cursorTop();
+  if (key == KEY_CTRL_C || key == KEY_GREY_CTRL_DOWN) cursorBottom();
+}
+
 int workWindow() { return currentWindow == 0 ? 1 : currentWindow - 1; }
 
 int resizeBox(char* text, int* firstCol, int* lastCol, int* first, int* last, uint16_t attr) {
@@ -542,14 +553,7 @@ int chooseLinkword(uint8_t type, int* first, int* last, char* text) {
       return 0;
     }
     if (key == KEY_F1) showHelpTopic(TOPIC_PLACE_LINK);
-    if (key == KEY_GREY_UP || key == KEY_UP || key == KEY_CTRL_E) cursorUp();
-    if (key == KEY_GREY_DOWN || key == KEY_DOWN || key == KEY_CTRL_X) cursorDown();
-    if (key == KEY_GREY_LEFT || key == KEY_LEFT || key == KEY_CTRL_S) cursorLeft();
-    if (key == KEY_GREY_RIGHT || key == KEY_RIGHT || key == KEY_CTRL_D) cursorRight();
-    if (key == KEY_GREY_HOME || key == KEY_HOME || key == KEY_CTRL_J) cursorHome();
-    if (key == KEY_GREY_END || key == KEY_END || key == KEY_CTRL_L) cursorEnd();
-    if (key == KEY_CTRL_R || key == KEY_GREY_CTRL_UP) cursorTop();
-    if (key == KEY_CTRL_C || key == KEY_GREY_CTRL_DOWN) cursorBottom();
+    moveLinkwordCursor(key);
     if (!enter) continue;
     const uint8_t* line = w.lines[cursorLine(currentWindow)];
     int p = w.cursorIndex;

@@ -57,18 +57,6 @@ bool isEnter(uint16_t key) { return key == KEY_ENTER || key == KEY_GREY_ENTER; }
 constexpr int WINDOW_BUTTON_ROW = 9, HELP_ROW = 15;
 constexpr int windowButtonColumns[WINDOW_COUNT] = {22, 32, 42, 52};
 
-// The cursor movements of the linkword prompts, as in the editor.
-void moveCursorBy(uint16_t key) {
-  if (key == KEY_GREY_UP || key == KEY_UP || key == KEY_CTRL_E) cursorUp();
-  if (key == KEY_GREY_DOWN || key == KEY_DOWN || key == KEY_CTRL_X) cursorDown();
-  if (key == KEY_GREY_LEFT || key == KEY_LEFT || key == KEY_CTRL_S) cursorLeft();
-  if (key == KEY_GREY_RIGHT || key == KEY_RIGHT || key == KEY_CTRL_D) cursorRight();
-  if (key == KEY_GREY_HOME || key == KEY_HOME || key == KEY_CTRL_J) cursorHome();
-  if (key == KEY_GREY_END || key == KEY_END || key == KEY_CTRL_L) cursorEnd();
-  if (key == KEY_CTRL_R || key == KEY_GREY_CTRL_UP) cursorTop();
-  if (key == KEY_CTRL_C || key == KEY_GREY_CTRL_DOWN) cursorBottom();
-}
-
 // One end of a crosslink being made: the line and the bytes of its
 // linkword in its window.
 struct Crossword {
@@ -103,7 +91,7 @@ int placeCrossword(int pass, Crossword* out) {
     if (key == KEY_ESC) return 0;
     if (key == KEY_F1) showHelpTopic(TOPIC_PLACE_CROSSLINK);
     if (key == KEY_ALT_F1) showHelpTopic(TOPIC_RETRACE);
-    moveCursorBy(key);
+    moveLinkwordCursor(key);
     if (!enter) continue;
     placeCursor();
     const int lineIndex = cursorLine(currentWindow);
