@@ -47,20 +47,6 @@ void paintLinkword(int first, int last, uint16_t attr) {
     putCell(w.cursorRow, columnOfIndex(line, i), line[i], attr);
 }
 
-// The work window, set aside while a command uses it.
-struct WorkWindow {
-  int window;
-  bool setAside;
-  explicit WorkWindow(int w) : window(w), setAside(windows[w].inUse != 0) {
-    if (setAside) backupWindow(window, BACKUP_SAVE);
-    clearWindow(window, 0);
-  }
-  void release() {
-    clearWindow(window, 0);
-    if (setAside) backupWindow(window, BACKUP_RESTORE);
-  }
-};
-
 // Opens the new child in a window of the writer's choice.
 void offerJump(int child) {
   int picked =
@@ -121,6 +107,32 @@ void moveLinkwordCursor(uint16_t key) {
   if (key == KEY_GREY_END || key == KEY_END || key == KEY_CTRL_L) cursorEnd();
   if (key == KEY_CTRL_R || key == KEY_GREY_CTRL_UP) cursorTop();
   if (key == KEY_CTRL_C || key == KEY_GREY_CTRL_DOWN) cursorBottom();
+}
+
+WorkWindow::WorkWindow(int w) : window(w), setAside(windows[w].inUse != 0) {
+  if (setAside) backupWindow(window, BACKUP_SAVE);
+  clearWindow(window, 0);
+}
+
+void WorkWindow::release() {
+  clearWindow(window, 0);
+  if (setAside) backupWindow(window, BACKUP_RESTORE);
+}
+
+uint16_t boxInput(int* x, int* y) {
+  for (;;) {
+    kitMouseVisible(1);
+    uint16_t key = readKey();
+    if (key) return key;
+    int b = 0;
+    kitMouseState(x, y, &b);
+    if (b == MOUSE_LEFT || b == MOUSE_RIGHT) {
+      waitMouseRelease();
+      if (b == MOUSE_RIGHT) return KEY_ESC;
+      return 0;
+    }
+    platformWait(-1);
+  }
 }
 
 int workWindow() { return currentWindow == 0 ? 1 : currentWindow - 1; }
@@ -406,23 +418,6 @@ struct Box {
     setCursorPacked(cursor);
   }
 };
-
-// A key, or a settled click as 0 with its place; right clicks count as Esc.
-uint16_t boxInput(int* x, int* y) {
-  for (;;) {
-    kitMouseVisible(1);
-    uint16_t key = readKey();
-    if (key) return key;
-    int b = 0;
-    kitMouseState(x, y, &b);
-    if (b == MOUSE_LEFT || b == MOUSE_RIGHT) {
-      waitMouseRelease();
-      if (b == MOUSE_RIGHT) return KEY_ESC;
-      return 0;
-    }
-    platformWait(-1);
-  }
-}
 
 uint8_t upper(uint16_t key) { return uint8_t(std::toupper(uint8_t(key & 0xFF))); }
 

@@ -30,6 +30,19 @@ void resizeLinkword();
 // or window index 1 when the current one is 0.
 int workWindow();
 
+// The work window while a command uses it: its own card set aside when it
+// had one, the window cleared; release() clears it and puts the card back.
+struct WorkWindow {
+  int window;
+  bool setAside;
+  explicit WorkWindow(int w);
+  void release();
+};
+
+// Input of the boxes that take keys and clicks: a key, or a settled left
+// click as 0 with its place in `x`, `y`; a right click counts as Esc.
+uint16_t boxInput(int* x, int* y);
+
 // The shared boxes: the link type (LINK_DOOR, LINK_NOTE, 26 for More, or
 // 0), and which link (0 the More link, 1 the linkword at the cursor, 2 the
 // Init link, -1 cancelled) for changing (purpose 1) or unlinking (3).

@@ -34,24 +34,6 @@ bool projectCardIn(int window) {
   return w.inUse && w.kind != KIND_PLAIN && !w.looseFile;
 }
 
-// A key, or a settled left click as 0 with its place; a right click counts
-// as Esc.
-uint16_t boxInput(int* x, int* y) {
-  for (;;) {
-    kitMouseVisible(1);
-    uint16_t key = readKey();
-    if (key) return key;
-    int b = 0;
-    kitMouseState(x, y, &b);
-    if (b == MOUSE_LEFT || b == MOUSE_RIGHT) {
-      waitMouseRelease();
-      if (b == MOUSE_RIGHT) return KEY_ESC;
-      return 0;
-    }
-    platformWait(-1);
-  }
-}
-
 bool isEnter(uint16_t key) { return key == KEY_ENTER || key == KEY_GREY_ENTER; }
 
 constexpr int WINDOW_BUTTON_ROW = 9, HELP_ROW = 15;
@@ -193,21 +175,6 @@ bool findReturnCrosslink(int window, int number, int* lineIndex, int* start, int
   }
   return false;
 }
-
-// The window used for the other card while a command looks at it, its own
-// card set aside.
-struct WorkWindow {
-  int window;
-  bool setAside;
-  explicit WorkWindow(int w) : window(w), setAside(windows[w].inUse != 0) {
-    if (setAside) backupWindow(window, BACKUP_SAVE);
-    clearWindow(window, 0);
-  }
-  void release() {
-    clearWindow(window, 0);
-    if (setAside) backupWindow(window, BACKUP_RESTORE);
-  }
-};
 
 // Ends a command on the first card's window with every window's state on
 // screen.

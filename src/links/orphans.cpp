@@ -48,20 +48,6 @@ bool isKey(uint16_t key, std::initializer_list<uint16_t> keys) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
-// The work window, set aside while the orphans are loaded into it.
-struct WorkWindow {
-  int window;
-  bool setAside;
-  explicit WorkWindow(int w) : window(w), setAside(windows[w].inUse != 0) {
-    if (setAside) backupWindow(window, BACKUP_SAVE);
-    clearWindow(window, 0);
-  }
-  void release() {
-    clearWindow(window, 0);
-    if (setAside) backupWindow(window, BACKUP_RESTORE);
-  }
-};
-
 std::string directoryPath(int directory) {
   return std::string(projectDirName) + "\\D" + std::to_string(directory);
 }

@@ -31,20 +31,6 @@ enum : int { FATE_CANCELLED = 0, FATE_ORPHAN = 1, FATE_DELETE = 2, FATE_LINK_ONL
 
 void message(int m, const char* argument) { reportMessage(MESSAGE_WAIT, m, argument); }
 
-// The work window, set aside while Unlink loads the linked card into it.
-struct WorkWindow {
-  int window;
-  bool setAside;
-  explicit WorkWindow(int w) : window(w), setAside(windows[w].inUse != 0) {
-    if (setAside) backupWindow(window, BACKUP_SAVE);
-    clearWindow(window, 0);
-  }
-  void release() {
-    clearWindow(window, 0);
-    if (setAside) backupWindow(window, BACKUP_RESTORE);
-  }
-};
-
 // Whether a card has links of its own: a More or an Init link, or any
 // in-line link of its 50 lines. Its Init card counts, since deleting the
 // card would leave that one on disk with nothing leading to it.
