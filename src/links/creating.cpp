@@ -109,6 +109,20 @@ void moveLinkwordCursor(uint16_t key) {
   if (key == KEY_CTRL_C || key == KEY_GREY_CTRL_DOWN) cursorBottom();
 }
 
+bool linkAtCursorBytes(int* start, int* end) {
+  CardWindow& w = current();
+  const uint8_t* line = w.lines[cursorLine(currentWindow)];
+  int s = w.cursorIndex - 1;
+  while (s > 0 && !isLinkStart(line[s])) --s;
+  if (s < 0 || !isLinkStart(line[s])) return false;
+  int e = s + 1;
+  while (e < MAX_LINE_BYTES && line[e] && line[e] != LINK_END) ++e;
+  if (e + 2 >= MAX_LINE_BYTES || line[e] != LINK_END) return false;
+  *start = s;
+  *end = e;
+  return true;
+}
+
 WorkWindow::WorkWindow(int w) : window(w), setAside(windows[w].inUse != 0) {
   if (setAside) backupWindow(window, BACKUP_SAVE);
   clearWindow(window, 0);
@@ -420,21 +434,6 @@ struct Box {
 };
 
 uint8_t upper(uint16_t key) { return uint8_t(std::toupper(uint8_t(key & 0xFF))); }
-
-// The link at the cursor: its start code's and LINK_END's indexes.
-bool linkAtCursorBytes(int* start, int* end) {
-  CardWindow& w = current();
-  const uint8_t* line = w.lines[cursorLine(currentWindow)];
-  int s = w.cursorIndex - 1;
-  while (s > 0 && !isLinkStart(line[s])) --s;
-  if (s < 0 || !isLinkStart(line[s])) return false;
-  int e = s + 1;
-  while (e < MAX_LINE_BYTES && line[e] && line[e] != LINK_END) ++e;
-  if (e + 2 >= MAX_LINE_BYTES || line[e] != LINK_END) return false;
-  *start = s;
-  *end = e;
-  return true;
-}
 
 }  // namespace
 

@@ -19,6 +19,10 @@ int resizeBox(char* text, int* firstCol, int* lastCol, int* first, int* last, ui
 // card's reference after them; what no longer fits in 120 bytes is cut.
 void wrapLinkword(uint8_t* line, int first, int last, uint8_t type, int target);
 
+// The link under the current window's cursor: the indexes of its start
+// code and its LINK_END in the cursor's line; false when there is none.
+bool linkAtCursorBytes(int* start, int* end);
+
 // The cursor movements of the prompts that have the writer put the cursor
 // on a linkword: the editor's arrow, Home, End and top and bottom keys.
 void moveLinkwordCursor(uint16_t key);

@@ -42,21 +42,6 @@ bool hasChildLinks(const CardWindow& c) {
   return false;
 }
 
-// The link under the cursor: the indexes of its start code and LINK_END.
-bool linkAtCursorBytes(int* start, int* end) {
-  const CardWindow& w = current();
-  const uint8_t* line = w.lines[cursorLine(currentWindow)];
-  int s = w.cursorIndex - 1;
-  while (s > 0 && !isLinkStart(line[s])) --s;
-  if (s < 0 || !isLinkStart(line[s])) return false;
-  int e = s + 1;
-  while (e < MAX_LINE_BYTES && line[e] && line[e] != LINK_END) ++e;
-  if (e + 2 >= MAX_LINE_BYTES || line[e] != LINK_END) return false;
-  *start = s;
-  *end = e;
-  return true;
-}
-
 // Takes a link's start code and its three end bytes out of a line; the
 // linkword's text stays.
 void removeLinkCodes(uint8_t* line, int start, int end) {
