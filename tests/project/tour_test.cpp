@@ -2,9 +2,12 @@
 // List in the editor reaches every card file of the project without a
 // message and gives back TOUR.LST and TOUR.MAP exactly as they are kept.
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
+#include "cards/card_format.h"
 #include "cards/card_names.h"
 #include "project/project_list.h"
 #include "support/scenario.h"
@@ -15,6 +18,11 @@ const std::filesystem::path kTour =
     std::filesystem::path(CORVANE_SOURCE_DIR) / ".." / "examples" / "tour";
 
 class Tour : public ScenarioTest {};
+
+std::string readFileAt(const std::filesystem::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
 
 TEST_F(Tour, RebuildingTheListChangesNothing) {
   std::filesystem::copy(kTour, dir, std::filesystem::copy_options::recursive);
@@ -41,6 +49,22 @@ TEST_F(Tour, RebuildingTheListChangesNothing) {
   std::set<int> listed;
   for (int n = listNext(LIST_UP, HOMECARD); n >= 0; n = listNext(LIST_UP, n)) listed.insert(n);
   EXPECT_EQ(listed, files);
+}
+
+// The tour shows what reshaping a project makes: a Crosslink in a card's
+// text, and a card whose More card carries the name a split gives it.
+TEST_F(Tour, ShowsACrosslinkAndAMoreCardMadeByASplit) {
+  bool crosslink = false, splitOff = false;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(kTour / "TOUR_")) {
+    if (!e.is_regular_file()) continue;
+    std::string name = e.path().filename().string();
+    crosslink |= readFileAt(e.path()).find(char(LINK_CROSS)) != std::string::npos;
+    // A split names the new More card after the card it came from: its
+    // extension, then "_more".
+    splitOff |= name.size() > 8 && name.compare(3, 5, "_more") == 0;
+  }
+  EXPECT_TRUE(crosslink);
+  EXPECT_TRUE(splitOff);
 }
 
 }  // namespace
