@@ -17,6 +17,7 @@
 #include "project/project_commands.h"
 #include "support/card_fixture.h"
 #include "support/card_text.h"
+#include "support/file_size_limit.h"
 #include "support/scenario.h"
 
 namespace {
@@ -433,16 +434,10 @@ TEST_F(CardFile, FailedWriteLeavesTheOldFileWhole) {
   std::strcpy(w.fileName, "KEEP.001");
   for (int i = 0; i < 10; ++i) setLine(0, i, Bytes(100, 'n'));
   keys("<Wait 1><Esc>");
-  struct rlimit old;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  struct rlimit small = old;
-  small.rlim_cur = 200;
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  FileSizeLimit limit(200);
   int result = -1;
   runUntilIdle([&] { result = writeCard(0); });
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
+  limit.lift();
   EXPECT_EQ(result, 0);
   EXPECT_EQ(w.modified, 1);
   EXPECT_EQ(readFile("TOUR_/D1/KEEP.001"), "old bytes");

@@ -19,6 +19,7 @@
 #include "project/project.h"
 #include "support/card_fixture.h"
 #include "support/card_text.h"
+#include "support/file_size_limit.h"
 #include "support/scenario.h"
 
 namespace {
@@ -263,15 +264,9 @@ TEST_F(Crosslinks, FailedFirstSaveKeepsBothEndsUnsaved) {
   loadZoo(homecard(homeLines), LION, 0, 0);
   keys("2<Enter><Wait 1><Enter><Enter><Wait 1><Enter><Wait 1><Enter>");
   const std::vector<std::string> before = entries(dir);
-  struct rlimit old;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  struct rlimit small = old;
-  small.rlim_cur = 600;
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  FileSizeLimit limit(600);
   bool idle = runUntilIdle([] { createCrosslink(1); });
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
+  limit.lift();
   EXPECT_FALSE(idle);
   EXPECT_TRUE(shown("Unable to write to file: ZOO"));
   EXPECT_EQ(readFile("ZOO"), homecard(homeLines));
@@ -340,15 +335,9 @@ TEST_F(Crosslinks, FailedSaveOfTheOtherEndRemovesNothing) {
   writeFile(LION_FILE, lion(lionLines));
   loadZoo(homecard({here}), LION, 0, 7);
   keys("<Wait 1>y<Wait 1><Enter>");
-  struct rlimit old;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  struct rlimit small = old;
-  small.rlim_cur = 600;
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  FileSizeLimit limit(600);
   bool idle = runUntilIdle([] { removeCrosslink(); });
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
+  limit.lift();
   EXPECT_FALSE(idle);
   EXPECT_TRUE(shown("Unable to write to file: ZOO_\\D1\\LION.001"));
   EXPECT_EQ(readFile("ZOO"), homecard({here}));

@@ -21,6 +21,7 @@
 #include "project/project_list.h"
 #include "support/card_fixture.h"
 #include "support/card_text.h"
+#include "support/file_size_limit.h"
 #include "support/scenario.h"
 
 namespace {
@@ -404,15 +405,9 @@ TEST_F(ProjectCommands, SaveAsOnTheHomecardThatCannotBeSavedPutsEverythingBack) 
   writeFile("SAFARI.LST", list);
   std::string prj = projectFileBytes(SAFARI_HOME_ONLY);
   writeFile("SAFARI.PRJ", prj);
-  struct rlimit old;
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  struct rlimit small = old;
-  small.rlim_cur = 20;  // no card file fits
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  FileSizeLimit limit(20);  // no card file fits
   RunResult r = run({"SAFARI"}, "<Wait 20><Esc>a<Wait 1>yPARK<Enter><Wait 1><Esc>");
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
+  limit.lift();
   ASSERT_TRUE(r.idle);
   EXPECT_TRUE(shown("Unable to write to file: "));
   for (const char* gone : {"PARK", "PARK_", "PARK.LST", "PARK.PRJ"})

@@ -18,6 +18,7 @@
 #include "project/project_list.h"
 #include "support/card_fixture.h"
 #include "support/card_text.h"
+#include "support/file_size_limit.h"
 #include "support/scenario.h"
 
 namespace fs = std::filesystem;
@@ -293,16 +294,10 @@ TEST_F(RecoverOrphan, FailedSaveLeavesEveryFileAsItWas) {
     ASSERT_EQ(loadCard(READ_ANY_FILE, "ZOO", 0), 1);
     windows[0].cursorCol = 6;
     placeCursor();
-    struct rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct rlimit small = old;
-    small.rlim_cur = 1000;
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit limit(1000);
     int answer = -1;
     runUntilIdle([&] { answer = recoverOrphan(); });
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    limit.lift();
     EXPECT_EQ(answer, 0);
     EXPECT_TRUE(shown(bigHome ? "Unable to write to file: ZOO"
                               : "Unable to write to file: ZOO_\\D1\\lions.001"));

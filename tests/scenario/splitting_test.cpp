@@ -20,6 +20,7 @@
 #include "project/project_list.h"
 #include "support/card_fixture.h"
 #include "support/card_text.h"
+#include "support/file_size_limit.h"
 #include "support/scenario.h"
 
 namespace fs = std::filesystem;
@@ -489,15 +490,9 @@ TEST_F(Splitting, AFailedSaveLeavesEveryFileAsItWas) {
     files["ZOO.PRJ"] = projectFile(currentIndex, shownCards);
 
     writeFiles(files);
-    struct rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct rlimit small = old;
-    small.rlim_cur = 250;
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit limit(250);
     RunResult r = run({"ZOO"}, "<Wait 20>" + c.keys + "<Wait 1><Esc><Wait 1><Esc>");
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    limit.lift();
     ASSERT_TRUE(r.idle);
 
     EXPECT_TRUE(shown(std::string("Unable to write to file: ") + c.path));

@@ -18,6 +18,7 @@
 #include "project/project.h"
 #include "support/card_fixture.h"
 #include "support/card_text.h"
+#include "support/file_size_limit.h"
 #include "support/scenario.h"
 
 namespace fs = std::filesystem;
@@ -287,15 +288,9 @@ TEST_F(Unlinking, FailedSaveLeavesEveryFileAsItWas) {
     ASSERT_EQ(loadCard(READ_ANY_FILE, "ZOO", 0), 1);
     windows[0].cursorCol = 6;
     placeCursor();
-    struct rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct rlimit small = old;
-    small.rlim_cur = 1000;
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit limit(1000);
     runUntilIdle([] { unlink(); });
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    limit.lift();
     EXPECT_TRUE(shown("Unable to write to file: ZOO"));
     EXPECT_EQ(files(), expected);
     EXPECT_EQ(line(0, 0), homeLines[0]);
