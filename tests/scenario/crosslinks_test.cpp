@@ -36,13 +36,6 @@ std::string line(int window, int n) {
   return reinterpret_cast<const char*>(windows[window].lines[n]);
 }
 
-bool shown(const std::string& text) {
-  for (const auto& f : headlessFrames())
-    for (int r = 0; r < 25; ++r)
-      if (frameRow(f, r).find(text) != std::string::npos) return true;
-  return false;
-}
-
 std::string homecard(const std::vector<std::string>& lines) {
   return cardFile({.kind = KIND_HOME, .projectDir = "ZOO_", .lines = lines});
 }

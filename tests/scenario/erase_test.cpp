@@ -49,14 +49,6 @@ Tree treeOf(const fs::path& root) {
   return tree;
 }
 
-// Frame shown at some point with `text` on it.
-bool shown(const std::string& text) {
-  for (const auto& frame : headlessFrames())
-    for (int r = 0; r < 25; ++r)
-      if (frameRow(frame, r).find(text) != std::string::npos) return true;
-  return false;
-}
-
 bool onScreen(const std::string& text) { return screenText().find(text) != std::string::npos; }
 
 // The three-digit extension of card n.

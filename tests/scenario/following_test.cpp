@@ -63,12 +63,6 @@ class Following : public ScenarioTest {
   RunResult go(const std::string& script) { return run({"SAFARI"}, "<Wait 20><Esc>" + script); }
 
   // Whether any presented frame shows `text`.
-  static bool shown(const std::string& text) {
-    for (const auto& f : headlessFrames())
-      for (int r = 0; r < 25; ++r)
-        if (frameRow(f, r).find(text) != std::string::npos) return true;
-    return false;
-  }
   // The frame index where `text` first appears, or -1.
   static int firstFrameWith(const std::string& text) {
     const auto& frames = headlessFrames();

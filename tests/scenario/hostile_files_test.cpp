@@ -29,14 +29,6 @@ namespace {
 
 std::string door(const std::string& word, int n) { return "\x16" + word + "\x12" + ref(n); }
 
-// Whether any presented frame shows `text`.
-bool shown(const std::string& text) {
-  for (const auto& f : headlessFrames())
-    for (int r = 0; r < 25; ++r)
-      if (frameRow(f, r).find(text) != std::string::npos) return true;
-  return false;
-}
-
 // Every file under `root` with its bytes and modification time.
 std::map<std::string, std::pair<std::string, long long>> snapshot(const fs::path& root) {
   std::map<std::string, std::pair<std::string, long long>> files;

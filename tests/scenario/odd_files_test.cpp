@@ -16,12 +16,6 @@ namespace fs = std::filesystem;
 class OddFiles : public ScenarioTest {
  protected:
   // Whether `text` appeared on any screen drawn so far.
-  bool shown(const std::string& text) {
-    for (const auto& frame : headlessFrames())
-      for (int r = 0; r < 25; ++r)
-        if (frameRow(frame, r).find(text) != std::string::npos) return true;
-    return false;
-  }
 };
 
 // A child card named on the command line with no project loaded is saved

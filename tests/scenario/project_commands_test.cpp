@@ -69,8 +69,6 @@ int lastFrameWith(const std::string& text) {
       if (frameRow(frames[i], r).find(text) != std::string::npos) return int(i);
   return -1;
 }
-bool shown(const std::string& text) { return firstFrameWith(text) >= 0; }
-
 // Two projects side by side: SAFARI (Homecard, lion card) and ZOO
 // (Homecard, bear card), a plain card MEMO, a card STRAY that belongs to
 // no project here, and a text file that is no card.

@@ -67,28 +67,12 @@ class RecoverOrphan : public ScenarioTest {
         {.parent = parent, .keyname = "lions", .lines = {"Lion card", "see " + door("cub", CUB)}});
   }
 
-  Files files() {
-    Files all;
-    for (const auto& e : fs::recursive_directory_iterator(dir)) {
-      std::string name = fs::relative(e.path(), dir).generic_string();
-      if (e.is_regular_file() && name != "CV.HLP" && name.rfind(".config", 0) != 0)
-        all[name] = readFile(name);
-    }
-    return all;
-  }
-
   // Opens ZOO with the cursor on "lions" and runs the keys from Alt-L R on.
   RunResult recover(const std::string& keys) {
     return run({"ZOO"},
                "<Wait 20><Right><Right><Right><Right><Right><Right><Alt-L>r<Wait 1>" + keys);
   }
 
-  static bool shown(const std::string& text) {
-    for (const auto& f : headlessFrames())
-      for (int r = 0; r < 25; ++r)
-        if (frameRow(f, r).find(text) != std::string::npos) return true;
-    return false;
-  }
   // `width` cells of a row from `col`, as UTF-8.
   static std::string cells(int row, int col, int width) {
     std::string text = screenRow(row);
@@ -112,7 +96,7 @@ class RecoverOrphan : public ScenarioTest {
 // here" for a directory without orphans; PgDn, a click on a directory row
 // and Up/Down move the selections; Done leaves every file as it was.
 TEST_F(RecoverOrphan, BrowsingTheBox) {
-  Files before = files();
+  Files before = filesOnDisk();
   ASSERT_TRUE(recover("").idle);
   EXPECT_EQ(cells(0, 27, 24), "Recover an orphaned file");
   EXPECT_EQ(cells(7, 38, 23), "PgUp/Dn    Up/Dn Arrows");
@@ -151,7 +135,7 @@ TEST_F(RecoverOrphan, BrowsingTheBox) {
   headlessReset();
   ASSERT_TRUE(recover("<Click 24,15>").idle);
   EXPECT_EQ(cells(7, 38, 23).find("PgUp"), std::string::npos) << "Done closed the box";
-  EXPECT_EQ(files(), before);
+  EXPECT_EQ(filesOnDisk(), before);
 }
 
 // With more than six directories the current card's directory is selected
@@ -192,7 +176,7 @@ TEST_F(RecoverOrphan, LinkedBackAsDoorNoteOrMore) {
     SCOPED_TRACE(c.file + std::string(c.key));
     TearDown();
     SetUp();
-    Files expected = files();
+    Files expected = filesOnDisk();
     ASSERT_TRUE(recover(std::string("l<Wait 1>") + c.key).idle);
     EXPECT_TRUE(shown("Select link type:"));
     EXPECT_EQ(line(0, 0), c.line);
@@ -203,7 +187,7 @@ TEST_F(RecoverOrphan, LinkedBackAsDoorNoteOrMore) {
     list[0] = '\x12';
     list[4001] = '\x01';
     expected["ZOO.LST"] = list;
-    EXPECT_EQ(files(), expected);
+    EXPECT_EQ(filesOnDisk(), expected);
     EXPECT_FALSE(shown("The project list should be rebuilt."));
   }
 }
@@ -212,7 +196,7 @@ TEST_F(RecoverOrphan, LinkedBackAsDoorNoteOrMore) {
 // on the statusbar; Okay goes back to the box, Link links it, Esc ends
 // the command with nothing changed.
 TEST_F(RecoverOrphan, ViewThenOkayOrLink) {
-  Files before = files();
+  Files before = filesOnDisk();
   ASSERT_TRUE(recover("<Enter>").idle);
   EXPECT_EQ(cells(1, 0, 9), "Lion card");
   EXPECT_EQ(cells(0, 28, 4), "Okay");
@@ -225,7 +209,7 @@ TEST_F(RecoverOrphan, ViewThenOkayOrLink) {
   headlessReset();
   ASSERT_TRUE(recover("<Enter><Wait 1><Esc>").idle);
   EXPECT_EQ(cells(7, 38, 4), "    ") << "the box is gone";
-  EXPECT_EQ(files(), before);
+  EXPECT_EQ(filesOnDisk(), before);
   headlessReset();
   ASSERT_TRUE(recover("<Enter><Wait 1>l<Wait 1>m").idle);
   EXPECT_TRUE(fs::exists(dir / "ZOO_" / "D1" / "_more.001"));
@@ -268,10 +252,10 @@ TEST_F(RecoverOrphan, Refusals) {
   TearDown();
   SetUp();
   writeFile("ZOO", home({"Meet lions " + std::string(106, 'x')}));
-  Files before = files();
+  Files before = filesOnDisk();
   ASSERT_TRUE(recover("l<Wait 1>d<Wait 1><Enter><Wait 1><Esc><Wait 1><Esc>").idle);
   EXPECT_TRUE(shown("No more room"));
-  EXPECT_EQ(files(), before);
+  EXPECT_EQ(filesOnDisk(), before);
 }
 
 // A save that fails, the current card's (too long for the file size limit)
@@ -289,7 +273,7 @@ TEST_F(RecoverOrphan, FailedSaveLeavesEveryFileAsItWas) {
     } else {
       writeFile("ZOO_/D1/lion{.001", cardFile({.parent = OLD_PARENT, .lines = big}));
     }
-    Files expected = files();
+    Files expected = filesOnDisk();
     startPlatform("l<Wait 1>d<Wait 1><Enter><Wait 1><Enter><Wait 1><Esc>");
     ASSERT_EQ(loadCard(READ_ANY_FILE, "ZOO", 0), 1);
     windows[0].cursorCol = 6;
@@ -301,7 +285,7 @@ TEST_F(RecoverOrphan, FailedSaveLeavesEveryFileAsItWas) {
     EXPECT_EQ(answer, 0);
     EXPECT_TRUE(shown(bigHome ? "Unable to write to file: ZOO"
                               : "Unable to write to file: ZOO_\\D1\\lions.001"));
-    EXPECT_EQ(files(), expected);
+    EXPECT_EQ(filesOnDisk(), expected);
     EXPECT_EQ(line(0, 0), "Meet lions now");
   }
 }

@@ -121,17 +121,6 @@ class Splitting : public ScenarioTest {
     for (const auto& [name, bytes] : files) writeFile(name, bytes);
   }
 
-  // Every file of the test's directory but the help file, with its bytes.
-  Files filesOnDisk() {
-    Files files;
-    for (const auto& e : fs::recursive_directory_iterator(dir)) {
-      if (!e.is_regular_file()) continue;
-      std::string name = fs::relative(e.path(), dir).generic_string();
-      if (name != "CV.HLP") files[name] = readFile(name);
-    }
-    return files;
-  }
-
   // Starts on the zoo project with the windows of `shown`, then `script`.
   RunResult start(const Files& files, int current, const std::map<int, std::string>& shown,
                   const std::string& script) {
@@ -163,14 +152,6 @@ std::string differences(const Files& got, const Files& want) {
   for (const auto& [name, bytes] : got)
     if (!want.count(name)) out += name + ": not expected\n";
   return out;
-}
-
-// Whether any presented frame shows `text`.
-bool shown(const std::string& text) {
-  for (const auto& f : headlessFrames())
-    for (int r = 0; r < 25; ++r)
-      if (frameRow(f, r).find(text) != std::string::npos) return true;
-  return false;
 }
 
 std::string line(int window, int n) {

@@ -72,16 +72,6 @@ class Unlinking : public ScenarioTest {
         {.kind = KIND_HOME, .more = more, .init = init, .projectDir = "ZOO_", .lines = lines});
   }
 
-  Files files() {
-    Files all;
-    for (const auto& e : fs::recursive_directory_iterator(dir)) {
-      std::string name = fs::relative(e.path(), dir).generic_string();
-      if (e.is_regular_file() && name != "CV.HLP" && name.rfind(".config", 0) != 0)
-        all[name] = readFile(name);
-    }
-    return all;
-  }
-
   // Opens ZOO, puts the cursor on line `row` at column `col` and runs the
   // keys from Alt-L U on.
   RunResult unlinkAt(int row, int col, const std::string& keys) {
@@ -89,13 +79,6 @@ class Unlinking : public ScenarioTest {
     for (int i = 0; i < row; ++i) script += "<Down>";
     for (int i = 0; i < col; ++i) script += "<Right>";
     return run({"ZOO"}, script + "<Alt-L>u<Wait 1>" + keys);
-  }
-
-  static bool shown(const std::string& text) {
-    for (const auto& f : headlessFrames())
-      for (int r = 0; r < 25; ++r)
-        if (frameRow(f, r).find(text) != std::string::npos) return true;
-    return false;
   }
 
   std::string line(int window, int n) {
@@ -112,7 +95,7 @@ TEST_F(Unlinking, OrphanOrDeleteACardWithoutLinks) {
     SCOPED_TRACE(key);
     TearDown();
     SetUp();
-    Files expected = files();
+    Files expected = filesOnDisk();
     const std::string lion = expected["ZOO_/D1/lions.001"];
     ASSERT_TRUE(unlinkAt(0, 6, std::string("l<Wait 1>") + key).idle);
     EXPECT_TRUE(shown("Fate of linked card:"));
@@ -128,7 +111,7 @@ TEST_F(Unlinking, OrphanOrDeleteACardWithoutLinks) {
     expected["ZOO"] = home(lines, MORE, INIT);
     expected.erase("ZOO_/D1/lions.001");
     if (key[0] == 'o') expected["ZOO_/D1/lion{.001"] = lion;
-    EXPECT_EQ(files(), expected);
+    EXPECT_EQ(filesOnDisk(), expected);
   }
 }
 
@@ -147,7 +130,7 @@ TEST_F(Unlinking, CardWithChildLinksCanOnlyBeOrphaned) {
       SCOPED_TRACE(std::string(c.file) + answer);
       TearDown();
       SetUp();
-      Files expected = files();
+      Files expected = filesOnDisk();
       ASSERT_TRUE(unlinkAt(c.row, c.col, std::string("l<Wait 1>") + answer).idle);
       EXPECT_TRUE(shown("Linked card has child links of its own, so we can only"));
       EXPECT_FALSE(shown("Fate of linked card:"));
@@ -158,7 +141,7 @@ TEST_F(Unlinking, CardWithChildLinksCanOnlyBeOrphaned) {
         expected[c.orphan] = expected[c.file];
         expected.erase(c.file);
       }
-      EXPECT_EQ(files(), expected);
+      EXPECT_EQ(filesOnDisk(), expected);
     }
   }
 }
@@ -167,13 +150,13 @@ TEST_F(Unlinking, CardWithChildLinksCanOnlyBeOrphaned) {
 // card is orphaned under 00A_mor{ style naming, the Init card can only be
 // deleted ("This type cannot be orphaned", the box stays).
 TEST_F(Unlinking, MoreAndInitLinks) {
-  Files expected = files();
+  Files expected = filesOnDisk();
   ASSERT_TRUE(unlinkAt(0, 0, "m<Wait 1>o").idle);
   EXPECT_EQ(windows[0].hasMore, 0);
   expected["ZOO"] = home(homeLines, NO_CARD, INIT);
   expected["ZOO_/D1/_mor{.005"] = expected["ZOO_/D1/_more.005"];
   expected.erase("ZOO_/D1/_more.005");
-  EXPECT_EQ(files(), expected);
+  EXPECT_EQ(filesOnDisk(), expected);
 
   headlessReset();
   ASSERT_TRUE(unlinkAt(0, 0, "i<Wait 1>o<Wait 1><Esc><Wait 1>d").idle);
@@ -181,17 +164,17 @@ TEST_F(Unlinking, MoreAndInitLinks) {
   EXPECT_EQ(windows[0].hasInit, 0);
   expected["ZOO"] = home(homeLines, NO_CARD, NO_CARD);
   expected.erase("ZOO_/D1/INIT.006");
-  EXPECT_EQ(files(), expected);
+  EXPECT_EQ(filesOnDisk(), expected);
 }
 
 // An Action link's Command card cannot be orphaned either; Cancel then
 // leaves everything.
 TEST_F(Unlinking, ActionCardCannotBeOrphaned) {
-  Files expected = files();
+  Files expected = filesOnDisk();
   ASSERT_TRUE(unlinkAt(2, 4, "l<Wait 1>o<Wait 1><Esc><Wait 1>c").idle);
   EXPECT_TRUE(shown("This type cannot be orphaned"));
   EXPECT_EQ(line(0, 2), homeLines[2]);
-  EXPECT_EQ(files(), expected);
+  EXPECT_EQ(filesOnDisk(), expected);
 }
 
 // A linked card Unlink cannot reach: no file with its extension (message
@@ -208,7 +191,7 @@ TEST_F(Unlinking, LinkedCardMissingOrUnreadable) {
       SCOPED_TRACE(std::string(c.plain) + answer);
       TearDown();
       SetUp();
-      Files expected = files();
+      Files expected = filesOnDisk();
       ASSERT_TRUE(unlinkAt(c.row, c.col, std::string("l<Wait 1><Esc><Wait 1>") + answer).idle);
       EXPECT_EQ(shown("Unable to find file with this extension: 009"), c.missing);
       EXPECT_TRUE(shown("Remove link data anyway?"));
@@ -217,7 +200,7 @@ TEST_F(Unlinking, LinkedCardMissingOrUnreadable) {
         lines[size_t(c.row)] = c.plain;
         expected["ZOO"] = home(lines, MORE, INIT);
       }
-      EXPECT_EQ(files(), expected);
+      EXPECT_EQ(filesOnDisk(), expected);
     }
   }
 }
@@ -234,11 +217,11 @@ TEST_F(Unlinking, HomecardLosingItsLastLinkBecomesPlain) {
 // A Crosslink at the cursor is the crosslinks' own removal: Unlink hands
 // it over and touches no file itself.
 TEST_F(Unlinking, CrosslinkGoesToItsOwnRemoval) {
-  Files expected = files();
+  Files expected = filesOnDisk();
   ASSERT_TRUE(unlinkAt(6, 6, "l<Wait 1>").idle);
   EXPECT_FALSE(shown("Fate of linked card:"));
   EXPECT_EQ(line(0, 6), homeLines[6]);
-  EXPECT_EQ(files(), expected);
+  EXPECT_EQ(filesOnDisk(), expected);
 }
 
 // The linked card open in another window: Orphan leaves that window a
@@ -264,12 +247,12 @@ TEST_F(Unlinking, LinkedCardShownInAnotherWindow) {
 // and nothing changes.
 TEST_F(Unlinking, RenameRefused) {
   writeFile("ZOO_/D1/lion{.001", "in the way");
-  Files expected = files();
+  Files expected = filesOnDisk();
   ASSERT_TRUE(unlinkAt(0, 6, "l<Wait 1>o<Wait 1><Esc><Wait 1><Esc>").idle);
   EXPECT_TRUE(shown("Unable to rename file: ZOO_\\D1\\lions.001"));
   EXPECT_TRUE(shown("Attempted rename was: ZOO_\\D1\\lion{.001"));
   EXPECT_EQ(line(0, 0), homeLines[0]);
-  EXPECT_EQ(files(), expected);
+  EXPECT_EQ(filesOnDisk(), expected);
 }
 
 // The current card cannot be saved (a file size limit below its size):
@@ -283,7 +266,7 @@ TEST_F(Unlinking, FailedSaveLeavesEveryFileAsItWas) {
     std::vector<std::string> lines = homeLines;
     lines.resize(30, std::string(100, 'z'));
     writeFile("ZOO", home(lines, MORE, INIT));
-    Files expected = files();
+    Files expected = filesOnDisk();
     startPlatform(std::string("l<Wait 1>") + key + "<Wait 1><Esc>");
     ASSERT_EQ(loadCard(READ_ANY_FILE, "ZOO", 0), 1);
     windows[0].cursorCol = 6;
@@ -292,7 +275,7 @@ TEST_F(Unlinking, FailedSaveLeavesEveryFileAsItWas) {
     runUntilIdle([] { unlink(); });
     limit.lift();
     EXPECT_TRUE(shown("Unable to write to file: ZOO"));
-    EXPECT_EQ(files(), expected);
+    EXPECT_EQ(filesOnDisk(), expected);
     EXPECT_EQ(line(0, 0), homeLines[0]);
     EXPECT_EQ(windows[0].kind, KIND_HOME);
     EXPECT_EQ(windows[0].modified, 0);

@@ -24,6 +24,13 @@ std::string frameRow(const std::vector<uint16_t>& frame, int row) {
   return out;
 }
 
+bool shown(const std::string& text) {
+  for (const auto& frame : headlessFrames())
+    for (int r = 0; r < SCREEN_ROWS; ++r)
+      if (frameRow(frame, r).find(text) != std::string::npos) return true;
+  return false;
+}
+
 std::string screenRow(int row) {
   const uint16_t* page = displayedPage();
   return frameRow(std::vector<uint16_t>(page, page + SCREEN_CELLS), row);
@@ -108,6 +115,16 @@ void ScenarioTest::keys(std::string_view script) {
 void ScenarioTest::writeFile(const std::string& name, std::string_view bytes) {
   std::ofstream f(dir / name, std::ios::binary);
   f.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::map<std::string, std::string> ScenarioTest::filesOnDisk() {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    std::string name = std::filesystem::relative(e.path(), dir).generic_string();
+    if (e.is_regular_file() && name != "CV.HLP" && name.rfind(".config", 0) != 0)
+      files[name] = readFile(name);
+  }
+  return files;
 }
 
 std::string ScenarioTest::readFile(const std::string& name) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,8 @@ uint8_t charAt(int row, int col);
 uint8_t attrAt(int row, int col);
 // A row of a recorded frame.
 std::string frameRow(const std::vector<uint16_t>& frame, int row);
+// Whether any frame the program presented shows `text` on one of its rows.
+bool shown(const std::string& text);
 
 // A test in its own empty current directory holding a help file with no
 // topics. On failure the screen is printed.
@@ -47,6 +50,9 @@ class ScenarioTest : public ::testing::Test {
 
   void writeFile(const std::string& name, std::string_view bytes);
   std::string readFile(const std::string& name);
+  // Every regular file of the test's directory with its bytes, by its path
+  // from there; the help file and the configuration directory left out.
+  std::map<std::string, std::string> filesOnDisk();
 
   std::filesystem::path dir;
   std::filesystem::path oldDir;
