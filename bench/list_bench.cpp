@@ -37,6 +37,7 @@
 #include "project/project.h"
 #include "project/project_list.h"
 #include "project_generator.h"
+#include "ui/rooms.h"
 
 namespace {
 
@@ -132,6 +133,9 @@ Build buildOnce() {
 
 void platformSetUp() {
   headlessReset();
+  // The rooms as the program has them, so that the project's files are
+  // reached as the program reaches them (never through a link).
+  registerRooms();
   resetProgramState();
   videoSetup();
   keyboardSetup();

@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -203,8 +205,8 @@ bool locateEntry(const char* dosName, Located& at) {
   return true;
 }
 
-// Hands out a handle just opened only when it is a regular file, and
-// then in blocking mode again; `name` is what a refusal names.
+// Hands out a handle just opened only when it is a regular file; `name` is
+// what a refusal names.
 int regularOnly(int fd, const char* name, long* length) {
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -212,8 +214,7 @@ int regularOnly(int fd, const char* name, long* length) {
     refuse(REFUSED_NOT_REGULAR, name);
     return -1;
   }
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  // O_NONBLOCK stays: it changes nothing for a regular file.
   if (length) *length = long(st.st_size);
   return fd;
 }
@@ -311,10 +312,36 @@ int dosOpenRead(const char* dosName) {
   return dosOpenExisting(dosName, &exists);
 }
 
+namespace {
+
+// Opens a path below the current directory in one step, refusing every
+// symbolic link on the way (openat2 with RESOLVE_BENEATH and
+// RESOLVE_NO_SYMLINKS); -1 when the kernel lacks it, or the path does not
+// open so as spelt, and the caller then walks the name component by
+// component, which says why.
+int openBeneath(const std::string& path, int flags) {
+  static bool available = true;
+  if (!available || path.empty() || path.find("..") != std::string::npos) return -1;
+  struct open_how how = {};
+  how.flags = uint64_t(flags | O_NOFOLLOW);
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+  int fd = int(::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
+  if (fd < 0 && errno == ENOSYS) available = false;
+  return fd;
+}
+
+}  // namespace
+
 int dosOpenExisting(const char* dosName, bool* exists, long* length) {
   clearRefusal();
   *exists = false;
   if (confined(dosName)) {
+    // A card spelt as on disk, reached without a link: open at once.
+    int direct = openBeneath(directPath(dosName), READ_FLAGS);
+    if (direct >= 0) {
+      *exists = true;
+      return regularOnly(direct, dosName, length);
+    }
     Located at;
     bool reached = locateConfined(dosName, at);
     *exists = refusal.kind != REFUSED_NONE || (reached && at.found);
