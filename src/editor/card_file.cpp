@@ -105,7 +105,7 @@ int readWholeFile(uint8_t* into, int maximumSize, int readLimit, int expectedTyp
                   int reportMissing, int* bytesRead, const char* path) {
   if (bytesRead) *bytesRead = 0;
   bool exists = false;
-  int handle = dosOpenExisting(path, &exists);
+  int handle = dosOpenExisting(path, &exists, nullptr, true);
   if (!exists) {
     if (reportMissing) reportPath(MSG_FILE_NOT_FOUND, MSG_FILE_NOT_FOUND_LONG, path);
     return 0;
@@ -124,7 +124,13 @@ int readWholeFile(uint8_t* into, int maximumSize, int readLimit, int expectedTyp
   // is asked for one more byte, which tells one that is too long.
   const int limit = maximumSize < 65535 ? maximumSize : 65535;
   int got = dosReadOnce(handle, into, limit);
-  int readError = got < 0 ? errno : 0;
+  // Only a read that came back empty, failed or filled the buffer may be
+  // of something other than a regular file.
+  if ((got <= 0 || got == limit) && !dosCheckRegular(handle, path)) {
+    dosClose(handle);
+    reportPath(MSG_CANNOT_READ, MSG_CANNOT_READ_LONG, path);
+    return -1;
+  }
   if (got == limit) {
     uint8_t more = 0;
     int extra = dosReadOnce(handle, &more, 1);
@@ -132,10 +138,6 @@ int readWholeFile(uint8_t* into, int maximumSize, int readLimit, int expectedTyp
   }
   dosClose(handle);
   if (got < 0) {
-    if (readError == EISDIR) {
-      if (reportMissing) reportPath(MSG_FILE_NOT_FOUND, MSG_FILE_NOT_FOUND_LONG, path);
-      return 0;
-    }
     reportPath(MSG_CANNOT_READ, MSG_CANNOT_READ_LONG, path);
     return -1;
   }

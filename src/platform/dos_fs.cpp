@@ -332,7 +332,14 @@ int openBeneath(const std::string& path, int flags) {
 
 }  // namespace
 
-int dosOpenExisting(const char* dosName, bool* exists, long* length) {
+int dosCheckRegular(int handle, const char* dosName) {
+  struct stat st;
+  if (::fstat(handle, &st) == 0 && S_ISREG(st.st_mode)) return 1;
+  refuse(REFUSED_NOT_REGULAR, dosName);
+  return 0;
+}
+
+int dosOpenExisting(const char* dosName, bool* exists, long* length, bool checkLater) {
   clearRefusal();
   *exists = false;
   if (confined(dosName)) {
@@ -340,7 +347,7 @@ int dosOpenExisting(const char* dosName, bool* exists, long* length) {
     int direct = openBeneath(directPath(dosName), READ_FLAGS);
     if (direct >= 0) {
       *exists = true;
-      return regularOnly(direct, dosName, length);
+      return checkLater && !length ? direct : regularOnly(direct, dosName, length);
     }
     Located at;
     bool reached = locateConfined(dosName, at);

@@ -49,8 +49,17 @@ int dosOpenRead(const char* dosName);
 // Opens a file that exists, resolving its name once: the handle, or -1
 // with `*exists` telling whether there was a file of that name at all (a
 // refused name, see dosLastRefusal, counts as one).
-// `*length` (when given) gets the file's length.
-int dosOpenExisting(const char* dosName, bool* exists, long* length = nullptr);
+// `*length` (when given) gets the file's length. With `checkLater` a
+// project file reached in one step is handed out before it is known to be
+// a regular file: the caller, having read it, asks dosCheckRegular unless
+// the read came back short of its buffer, which only a regular file's
+// does (a directory fails, a FIFO gives nothing, a device fills the
+// buffer), and saves a system call a card.
+int dosOpenExisting(const char* dosName, bool* exists, long* length = nullptr,
+                    bool checkLater = false);
+// 1 when `handle` is a regular file; 0 after noting the refusal of
+// `dosName` (REFUSED_NOT_REGULAR).
+int dosCheckRegular(int handle, const char* dosName);
 int dosOpenHostRead(const std::string& hostName);
 // Bytes read, or -1 on an error.
 int dosRead(int handle, uint8_t* buffer, int count);
