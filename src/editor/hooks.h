@@ -21,8 +21,6 @@ struct EditorHooks {
   void (*askToBuildList)() = nullptr;
   // Writes the project file at exit when a project is loaded.
   void (*writeProjectFile)() = nullptr;
-  // Paragraph formatter: reformats the paragraph from a line (AutoReformat).
-  void (*reformatParagraph)(int line) = nullptr;
   // Menus: a run of the pull-down menus (a MenuNumber: a main menu, the
   // bar alone or the menu used last); the keyname box of Alt-K.
   void (*runMenu)(int menu) = nullptr;

@@ -9,6 +9,7 @@
 #include "editor/hooks.h"
 #include "editor/message_table.h"
 #include "editor/messages.h"
+#include "editor/paragraph.h"
 #include "editor/settings.h"
 #include "editor/statusbar.h"
 #include "macros/macros.h"
@@ -97,8 +98,8 @@ void markChanged() {
 // its byte index recomputed, the line field drawn again.
 void finishEdit(bool reformat) {
   CardWindow& w = current();
-  if (reformat && wrapMode == 2 && !w.locked && editorHooks.reformatParagraph)
-    editorHooks.reformatParagraph(cursorLineIndex());
+  if (reformat && wrapMode == 2 && !w.locked)
+    reformatParagraph(currentWindow, cursorLineIndex(), 0, 1);
   if (w.cursorCol > LAST_COLUMN) w.cursorCol = LAST_COLUMN;
   if (w.cursorCol < 0) w.cursorCol = 0;
   placeCursor();

@@ -11,6 +11,7 @@
 #include "editor/message_table.h"
 #include "editor/messages.h"
 #include "editor/navigation.h"
+#include "editor/paragraph.h"
 #include "editor/settings.h"
 #include "editor/startup.h"
 #include "editor/statusbar.h"
@@ -123,6 +124,13 @@ void nextWrapMode() {
 // Commands that need a card in the window say so when there is none.
 void needsCard() {
   if (!current().inUse) showMessage(MESSAGE_BRIEF, MSG_NOTHING_TO_DO, "");
+}
+
+void reformatKey() { reformatParagraph(currentWindow, cursorLine(currentWindow), 1, 1); }
+
+void justifyKey() {
+  needsCard();
+  justifyParagraph();
 }
 
 void unmarkIfMarked() {
@@ -291,10 +299,10 @@ const KeyBinding keyTable[] = {
     {KEY_CTRL_F9, ANY, nullptr},  // Frame Block
 
     // Formatting and modes.
-    {KEY_F9, ANY, nullptr},      // Center Text
-    {KEY_ALT_F7, ANY, nullptr},  // Reformat Para.
-    {KEY_F11, ANY, nullptr},
-    {KEY_ALT_F9, ANY, needsCard},  // Justify Paragraph
+    {KEY_F9, ANY, centerText},
+    {KEY_ALT_F7, ANY, reformatKey},
+    {KEY_F11, ANY, reformatKey},
+    {KEY_ALT_F9, ANY, justifyKey},
     {KEY_CTRL_LEFT_BRACKET, ANY, [] { setMargin(true); }},
     {KEY_ALT_COMMA, ANY, [] { setMargin(true); }},
     {KEY_CTRL_RIGHT_BRACKET, ANY, [] { setMargin(false); }},

@@ -16,6 +16,7 @@
 #include "editor/hooks.h"
 #include "editor/message_table.h"
 #include "editor/messages.h"
+#include "editor/paragraph.h"
 #include "editor/settings.h"
 #include "editor/startup.h"
 #include "editor/statusbar.h"
@@ -335,6 +336,28 @@ int runSlideAmount(const MenuItem& it) {
   return ANSWER_DONE;
 }
 void drawSlideAmountField(int row, int col) { putNumber(row, col, 2, slideAmount); }
+
+// Paragraph formatting.
+
+int runReformat(const MenuItem&) {
+  reformatParagraph(currentWindow, cursorLine(currentWindow), 0, 1);
+  return ANSWER_DONE;
+}
+
+int runCenter(const MenuItem&) {
+  centerText();
+  return ANSWER_DONE;
+}
+
+int runJustify(const MenuItem&) {
+  justifyParagraph();
+  return ANSWER_DONE;
+}
+
+int runUnjustify(const MenuItem&) {
+  unjustifyParagraph();
+  return ANSWER_DONE;
+}
 
 // Link.
 

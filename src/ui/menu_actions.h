@@ -26,6 +26,12 @@ int checkMoveOrDelete(const MenuItem&);
 int runSlideAmount(const MenuItem&);
 void drawSlideAmountField(int row, int col);
 
+// Paragraph formatting.
+int runReformat(const MenuItem&);
+int runCenter(const MenuItem&);
+int runJustify(const MenuItem&);
+int runUnjustify(const MenuItem&);
+
 // Link.
 int checkNewLink(const MenuItem&);  // Door, Graphic and Action
 int checkNoteLink(const MenuItem&);

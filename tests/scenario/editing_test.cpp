@@ -4,7 +4,7 @@
 // the screen and the bytes written to the file. Last, a long random mix of
 // keys on a card with many links checks after every key that the screen
 // the engine updated row by row is the one a full redraw shows, and that
-// every line stays valid.
+// every line stays valid; the paragraph commands join that mix.
 #include <algorithm>
 #include <random>
 #include <sstream>
@@ -19,6 +19,7 @@
 #include "editor/line_editing.h"
 #include "editor/main_loop.h"
 #include "editor/message_table.h"
+#include "editor/paragraph.h"
 #include "editor/settings.h"
 #include "editor/statusbar.h"
 #include "platform/headless/headless.h"
@@ -577,46 +578,49 @@ TEST_F(Editing, ColourAfterAFullLineEndingInALinkword) {
       << "the link ending after the 80th character must end its colour";
 }
 
-// AutoReformat hands the paragraph to the formatter after each change
-// (after typing only in Pushright); a locked card and the other wrap modes
-// do not.
-TEST_F(Editing, AutoReformatCallsTheFormatter) {
-  static std::vector<int> calls;
+// AutoReformat refills the paragraph from the cursor's line after each
+// change (after typing only in Pushright): the line below is pulled up and
+// the lines above are left alone. A locked card and the other wrap modes
+// do not reformat.
+TEST_F(Editing, AutoReformatRefillsTheParagraphFromTheCursorsLine) {
+  const Lines untouched = {"zero", "one", "two"};
   struct Case {
     const char* name;
     int wrap, push, locked;
     void (*edit)();
-    std::vector<int> want;  // the lines the formatter was given
+    Lines want;  // lines 3 and 4
   } cases[] = {
-      {"typing", 2, 1, 0, [] { typeChar('x'); }, {3}},
-      {"typing in overwrite", 2, 0, 0, [] { typeChar('x'); }, {}},
-      {"Enter", 2, 1, 0, splitLine, {4}},
-      {"Backspace", 2, 1, 0, [] { backspace(); }, {3}},
-      {"Del", 2, 1, 0, [] { deleteChar(); }, {3}},
+      {"typing", 2, 1, 0, [] { typeChar('x'); }, {"thxree words four ", ""}},
+      {"typing in overwrite", 2, 0, 0, [] { typeChar('x'); }, {"thxee words", "four"}},
+      {"Enter", 2, 1, 0, splitLine, {"th", "ree words four "}},
+      {"Backspace", 2, 1, 0, [] { backspace(); }, {"tree words four ", ""}},
+      {"Del", 2, 1, 0, [] { deleteChar(); }, {"thee words four ", ""}},
       {"Ctrl-Y",
        2,
        1,
        0,
        [] { deleteToEnd(windows[0].cursorRow, 0, colour(COLOUR_NORMAL_TEXT)); },
-       {3}},
-      {"locked card", 2, 1, 1, [] { typeChar('x'); }, {}},
-      {"Wordwrap", 1, 1, 0, [] { typeChar('x'); }, {}},
-      {"no wrap", 0, 1, 0, [] { typeChar('x'); }, {}},
+       {"four ", ""}},
+      {"locked card", 2, 1, 1, [] { typeChar('x'); }, {"thxree words", "four"}},
+      {"Wordwrap", 1, 1, 0, [] { typeChar('x'); }, {"thxree words", "four"}},
+      {"no wrap", 0, 1, 0, [] { typeChar('x'); }, {"thxree words", "four"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     headlessReset();
     startCard(homecardBytes({"zero", "one", "two", "three words", "four"}), 0);
-    editorHooks.reformatParagraph = [](int line) { calls.push_back(line); };
-    calls.clear();
     wrapMode = c.wrap;
     pushright = c.push;
     windows[0].locked = int16_t(c.locked);
     windows[0].cursorRow = int16_t(firstEditRow + 3);
     windows[0].cursorCol = 2;
+    updateStatusbar(STATUS_ALL);
     placeCursor();
     c.edit();
-    EXPECT_EQ(calls, c.want);
+    for (int l = 0; l < 3; ++l) EXPECT_EQ(lineBytes(0, l), untouched[size_t(l)]);
+    EXPECT_EQ(lineBytes(0, 3), c.want[0]);
+    EXPECT_EQ(lineBytes(0, 4), c.want[1]);
+    EXPECT_EQ(windowProblems(LINES_VALID), "");
   }
 }
 
@@ -806,10 +810,10 @@ TEST_F(Editing, TypedCharactersAndCommands) {
       {"Alt-Z does nothing", {"ab"}, "<Alt-Z>", {"ab"}, 0, 0, -1, 0},
       {"keypad digits do not type", {""}, "<KP1><KP4><KP6><KP9>", {""}, 0, 0},
       {"Grey+ and Grey* are commands", {""}, "<KP+><KP*><KP->", {""}, 0, 0},
-      {"AutoReformat types as Wordwrap while the formatter is not there",
+      {"AutoReformat wraps as Wordwrap, then refills the paragraph",
        {kWords + "end"},
        "<Shift-F7><Tab><Tab>X",
-       {insertAt(kWords, 10, "X"), "end"},
+       {insertAt(kWords, 10, "X"), "end "},
        0,
        11,
        -1,
@@ -983,6 +987,13 @@ const Key randomKeys[] = {
     {"Ctrl-Right", 2, [](std::mt19937&) { wordRight(); }},
     {"PgUp", 1, [](std::mt19937&) { scrollBack(); }},
     {"PgDn", 1, [](std::mt19937&) { scrollForward(); }},
+    {"Alt-F7", 2,
+     [](std::mt19937&) { reformatParagraph(currentWindow, cursorLine(currentWindow), 1, 1); }},
+    {"Edit Reformat", 1,
+     [](std::mt19937&) { reformatParagraph(currentWindow, cursorLine(currentWindow), 0, 1); }},
+    {"F9", 2, [](std::mt19937&) { centerText(); }},
+    {"Alt-F9", 1, [](std::mt19937&) { justifyParagraph(); }},
+    {"Edit Unjustify", 1, [](std::mt19937&) { unjustifyParagraph(); }},
     {"Ctrl-R", 1, [](std::mt19937&) { cursorTop(); }},
     {"Ctrl-C", 1, [](std::mt19937&) { cursorBottom(); }},
     {"keypad 8", 2, [](std::mt19937&) { previousLinkword(); }},
