@@ -109,6 +109,15 @@ void moveLinkwordCursor(uint16_t key) {
   if (key == KEY_CTRL_C || key == KEY_GREY_CTRL_DOWN) cursorBottom();
 }
 
+void wordAround(const uint8_t* line, int p, int* first, int* last) {
+  int f = p;
+  while (f > 0 && line[f - 1] > ' ' && !(f >= 3 && line[f - 3] == LINK_END)) --f;
+  int l = p;
+  while (l + 1 < MAX_LINE_BYTES && line[l + 1] > ' ') ++l;
+  *first = f;
+  *last = l;
+}
+
 bool linkAtCursorBytes(int* start, int* end) {
   CardWindow& w = current();
   const uint8_t* line = w.lines[cursorLine(currentWindow)];
@@ -565,10 +574,8 @@ int chooseLinkword(uint8_t type, int* first, int* last, char* text) {
       prompt();
       continue;
     }
-    int f = p;
-    while (f > 0 && line[f - 1] > ' ' && !(f >= 3 && line[f - 3] == LINK_END)) --f;
-    int l = p;
-    while (l + 1 < MAX_LINE_BYTES && line[l + 1] > ' ') ++l;
+    int f = 0, l = 0;
+    wordAround(line, p, &f, &l);
     int firstCol = columnOfIndex(line, f), lastCol = columnOfIndex(line, l);
     uint16_t attr = linkColour(type == LINK_NOTE ? LINK_NOTE : LINK_DOOR);
     paintLinkword(f, l, attr);

@@ -23,6 +23,10 @@ void wrapLinkword(uint8_t* line, int first, int last, uint8_t type, int target);
 // code and its LINK_END in the cursor's line; false when there is none.
 bool linkAtCursorBytes(int* start, int* end);
 
+// The word of `line` around byte `p` (which is no space): its first and
+// last byte, never reaching back over another link's codes.
+void wordAround(const uint8_t* line, int p, int* first, int* last);
+
 // The cursor movements of the prompts that have the writer put the cursor
 // on a linkword: the editor's arrow, Home, End and top and bottom keys.
 void moveLinkwordCursor(uint16_t key);

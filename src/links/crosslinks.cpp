@@ -89,11 +89,8 @@ int placeCrossword(int pass, Crossword* out) {
       crosswordPrompt(pass);
       continue;
     }
-    // The word around the cursor, never over another link's codes.
-    int f = p;
-    while (f > 0 && line[f - 1] > ' ' && !(f >= 3 && line[f - 3] == LINK_END)) --f;
-    int l = p;
-    while (l + 1 < MAX_LINE_BYTES && line[l + 1] > ' ') ++l;
+    int f = 0, l = 0;
+    wordAround(line, p, &f, &l);
     int firstCol = columnOfIndex(line, f), lastCol = columnOfIndex(line, l);
     const uint16_t attr = linkColour(LINK_CROSS);
     for (int i = f; i <= l; ++i) putCell(w.cursorRow, columnOfIndex(line, i), line[i], attr);
