@@ -12,6 +12,7 @@
 #include "platform/headless/headless.h"
 #include "project/text_coding.h"
 #include "support/card_fixture.h"
+#include "support/menu_openers.h"
 #include "support/scenario.h"
 #include "ui/help_topics.h"
 #include "ui/help_viewer.h"
@@ -114,30 +115,9 @@ class HelpContexts : public ScenarioTest {
 };
 
 TEST_F(HelpContexts, EveryMenuItem) {
-  struct Case {
-    const char* opener;
-    bool homecard;
-    int menu;
-  } cases[] = {
-      {"<Alt-F>", false, MENU_FILE},
-      {"<Alt-E>", false, MENU_EDIT},
-      {"<Alt-L>", false, MENU_LINK},
-      {"<Alt-W>", false, MENU_WINDOW},
-      {"<Alt-S>", false, MENU_SEARCH},
-      {"<Alt-P>", false, MENU_PROJECT},
-      {"<Alt-T>", false, MENU_TOOLS},
-      {"<Alt-O>", false, MENU_OPTIONS},
-      {"<Alt-H>", false, MENU_HELP},
-      {"<Alt-F>p", false, MENU_PRINT},
-      {"<Alt-F>po", false, MENU_PRINT_OPTIONS},
-      {"<Alt-O>s", false, MENU_SCREEN},
-      {"<Alt-O>k", false, MENU_KEYBOARD},
-      {"<Alt-L>c", true, MENU_CROSSLINK},
-      {"<Alt-L>s", true, MENU_SPLIT},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.opener);
-    std::string script = c.opener;
+  for (const MenuOpener& c : menuOpeners) {
+    SCOPED_TRACE(c.keys);
+    std::string script = c.keys;
     for (int i = 0; i < menus[c.menu].itemCount; ++i) script += "<Down><F1><Wait 1><Esc>";
     expectTopicsShown(script, c.homecard);
     EXPECT_EQ(asked.size(), size_t(menus[c.menu].itemCount));

@@ -21,6 +21,7 @@
 #include "platform/screen.h"
 #include "project/project.h"
 #include "support/card_fixture.h"
+#include "support/menu_openers.h"
 #include "support/scenario.h"
 #include "tools/fileview_settings.h"
 #include "tools/print_settings.h"
@@ -853,31 +854,10 @@ TEST_F(Menus, MouseOpensMovesChoosesAndCloses) {
 // Help for every item: a right click on it, and F1 with the bar on it
 
 TEST_F(Menus, EveryItemOpensItsHelpTopic) {
-  struct Case {
-    const char* opener;
-    bool homecard;
-    int menu;
-  } cases[] = {
-      {"<Alt-F>", false, MENU_FILE},
-      {"<Alt-E>", false, MENU_EDIT},
-      {"<Alt-L>", false, MENU_LINK},
-      {"<Alt-W>", false, MENU_WINDOW},
-      {"<Alt-S>", false, MENU_SEARCH},
-      {"<Alt-P>", false, MENU_PROJECT},
-      {"<Alt-T>", false, MENU_TOOLS},
-      {"<Alt-O>", false, MENU_OPTIONS},
-      {"<Alt-H>", false, MENU_HELP},
-      {"<Alt-F>p", false, MENU_PRINT},
-      {"<Alt-F>po", false, MENU_PRINT_OPTIONS},
-      {"<Alt-O>s", false, MENU_SCREEN},
-      {"<Alt-O>k", false, MENU_KEYBOARD},
-      {"<Alt-L>c", true, MENU_CROSSLINK},
-      {"<Alt-L>s", true, MENU_SPLIT},
-  };
-  for (const Case& c : cases) {
+  for (const MenuOpener& c : menuOpeners) {
     SCOPED_TRACE(nameOf(c.menu));
     const Menu& m = menus[c.menu];
-    std::string script = c.opener;
+    std::string script = c.keys;
     std::vector<int> want;
     for (int i = 0; i < m.itemCount; ++i) {
       script +=
