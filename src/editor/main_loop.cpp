@@ -58,19 +58,25 @@ void saveCard() {
   if (writeCard(currentWindow)) updateStatusbar(STATUS_CHANGED);
 }
 
-// Ins without Shift puts one space at the cursor, in overwrite mode too.
+// Ins without Shift puts one space at the cursor, in overwrite mode too;
+// with Shift it slides the text right.
 void insertSpace() {
-  if (shiftPressed()) return;
+  if (shiftPressed()) {
+    slideText(1);
+    return;
+  }
   int mode = pushright;
   pushright = 1;
   typeChar(' ');
   pushright = mode;
 }
 
-// Del and Ins with Shift slide text, which belongs to the paragraph
-// commands; without Shift they delete and insert.
+// Del and Ins with Shift slide text; without Shift they delete and insert.
 void deleteKey() {
-  if (shiftPressed()) return;
+  if (shiftPressed()) {
+    slideText(-1);
+    return;
+  }
   if (blockMark.state == 2) {
     if (blockMark.window != currentWindow) beep();
     return;  // deleting the block belongs to the block commands
@@ -190,6 +196,16 @@ const KeyBinding keyTable[] = {
     {KEY_DEL, NOT_ENHANCED, deleteKey},
     {KEY_GREY_INS, ANY, insertSpace},
     {KEY_INS, NOT_ENHANCED, insertSpace},
+    // Shift with keypad period and keypad 0, for terminals that send no
+    // Shift-Del or Shift-Ins: the keypad's Del and Ins slide text.
+    {KEY_DEL, ENHANCED,
+     [] {
+       if (shiftPressed()) slideText(-1);
+     }},
+    {KEY_INS, ENHANCED,
+     [] {
+       if (shiftPressed()) slideText(1);
+     }},
 
     // Cursor movements.
     {KEY_TAB, ANY, tabRight},

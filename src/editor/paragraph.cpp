@@ -487,3 +487,49 @@ void unjustifyParagraph() {
   syncCursorIndex(currentWindow);
   markModified();
 }
+
+// ---------------------------------------------------------------------------
+// Slide
+
+void slideText(int direction) {
+  CardWindow& w = current();
+  // A block is the block commands' to slide; one being marked, or marked
+  // in another window, refuses.
+  if (blockMark.state == 1 || (blockMark.state == 2 && blockMark.window != currentWindow)) {
+    beep();
+    return;
+  }
+  if (blockMark.state != 0) return;
+  const int n = slideAmount;
+  const bool fromKey = direction == 1 || direction == -1;
+  const int m = cursorLine(currentWindow);
+  uint8_t* line = w.lines[m];
+  if (w.cursorCol >= visibleCount(line)) {
+    // Nothing under the cursor: the walk down goes on.
+    cursorDownOne();
+    placeCursor();
+    updateStatusbar(STATUS_LINE);
+    return;
+  }
+  const int index = w.cursorIndex;
+  if (direction > 0) {
+    if (cardLineLength(line) + n > MAX_LINE_BYTES || lastColumn(line) + n > LAST_COLUMN) {
+      beep();
+      return;
+    }
+    insertSpaces(line, index, n);
+  } else {
+    int spaces = 0;
+    while (spaces < n && line[index + spaces] == ' ') ++spaces;
+    if (line[index] != ' ') {
+      beep();
+      return;
+    }
+    removeBytes(line, index, spaces);
+  }
+  drawCardLine(w.cursorRow, m);
+  cursorDownOne();
+  placeCursor();
+  w.modified = 1;
+  updateStatusbar(fromKey ? STATUS_ALL : STATUS_CHANGED);
+}

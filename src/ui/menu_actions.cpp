@@ -349,6 +349,16 @@ int runCenter(const MenuItem&) {
   return ANSWER_DONE;
 }
 
+int runSlideLeft(const MenuItem&) {
+  slideText(-2);
+  return ANSWER_DONE;
+}
+
+int runSlideRight(const MenuItem&) {
+  slideText(2);
+  return ANSWER_DONE;
+}
+
 int runJustify(const MenuItem&) {
   justifyParagraph();
   return ANSWER_DONE;

@@ -29,6 +29,8 @@ void drawSlideAmountField(int row, int col);
 // Paragraph formatting.
 int runReformat(const MenuItem&);
 int runCenter(const MenuItem&);
+int runSlideLeft(const MenuItem&);
+int runSlideRight(const MenuItem&);
 int runJustify(const MenuItem&);
 int runUnjustify(const MenuItem&);
 

@@ -62,8 +62,8 @@ constexpr MenuItem editItems[] = {
     {"Center Text                F9", 'C', 0, 16, 13, 136, ITEM_CLOSE, -1, -1, runCenter},
     {"Justify Paragraph      Alt-F9", 'J', 0, 17, 19, 185, ITEM_CLOSE, -1, -1, runJustify},
     {"Unjustify Paragraph", 'n', 1, 18, 21, 185, ITEM_CLOSE, -1, -1, runUnjustify},
-    {"Slide Text Left     Shift-Del", 'L', 11, 20, 17, 135, ITEM_CLOSE, -1, -1, nullptr},
-    {"Slide Text Right    Shift-Ins", 'R', 11, 21, 18, 135, ITEM_CLOSE, -1, -1, nullptr},
+    {"Slide Text Left     Shift-Del", 'L', 11, 20, 17, 135, ITEM_CLOSE, -1, -1, runSlideLeft},
+    {"Slide Text Right    Shift-Ins", 'R', 11, 21, 18, 135, ITEM_CLOSE, -1, -1, runSlideRight},
     // The stored (and drawn) hot letter is a capital S over the text's "s".
     {"Amount to slide: [  ]", 'S', 10, 22, 18, 135, ITEM_STAY, -1, -1, runSlideAmount, 26,
      drawSlideAmountField},

@@ -1651,8 +1651,6 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
       {"<Alt-E>m", false, "[Edit] Edit:7"},
       {"<Alt-E>d", false, "[Edit] Edit:8"},
       {"<Alt-E>t", false, "[Edit] Edit:9"},
-      {"<Alt-E>l", false, "[Edit] Edit:14"},
-      {"<Alt-E>r", false, "[Edit] Edit:15"},
       {"<Alt-L>i", false, "[Link] Link:5"},
       {"<Alt-W>v", false, "[Window] Window:7"},
       {"<Alt-S>d", false, "[Search] Search:2"},
