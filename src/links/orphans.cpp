@@ -247,17 +247,9 @@ int orphanViewPrompt() {
   putText(statusbarRow, 44, text, "Link");
   putCell(statusbarRow, 44, 'L', hot);
   for (;;) {
-    kitMouseVisible(1);
-    uint16_t key = readKey();
+    int x = 0, y = 0;
+    uint16_t key = boxInput(&x, &y);
     if (!key) {
-      int x = 0, y = 0, b = 0;
-      kitMouseState(&x, &y, &b);
-      if (b != MOUSE_LEFT && b != MOUSE_RIGHT) {
-        platformWait(-1);
-        continue;
-      }
-      waitMouseRelease();
-      if (b == MOUSE_RIGHT) return -1;
       if (y == statusbarRow && x >= 29 && x <= 34) return 0;
       if (y == statusbarRow && x >= 45 && x <= 50) return 1;
       continue;

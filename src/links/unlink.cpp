@@ -129,21 +129,13 @@ int fateOfLinkedCard(int cannotOrphan) {
   drawButton(13, 40, "Cancel", text, hot);
   int answer = -1;
   while (answer < 0) {
-    kitMouseVisible(1);
-    uint16_t key = readKey();
+    int x = 0, y = 0;
+    uint16_t key = boxInput(&x, &y);
     uint8_t ch = key ? upper(key) : 0;
     if (!key) {
-      int x = 0, y = 0, b = 0;
-      kitMouseState(&x, &y, &b);
-      if (b != MOUSE_LEFT && b != MOUSE_RIGHT) {
-        platformWait(-1);
-        continue;
-      }
-      waitMouseRelease();
-      if (b == MOUSE_RIGHT) key = KEY_ESC;
-      if (b == MOUSE_LEFT && (y == 10 || y == 11) && x >= 30 && x <= 35) ch = y == 10 ? 'D' : 'O';
-      if (b == MOUSE_LEFT && y == 13 && x >= 30 && x <= 37) ch = 'H';
-      if (b == MOUSE_LEFT && y == 13 && x >= 40 && x <= 49) ch = 'C';
+      if ((y == 10 || y == 11) && x >= 30 && x <= 35) ch = y == 10 ? 'D' : 'O';
+      if (y == 13 && x >= 30 && x <= 37) ch = 'H';
+      if (y == 13 && x >= 40 && x <= 49) ch = 'C';
     }
     if (ch == 'D') {
       answer = FATE_DELETE;
