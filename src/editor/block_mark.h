@@ -1,4 +1,7 @@
-// The one marked block of the program.
+// The one marked block of the program: marking it with the keys and the
+// mouse, and drawing it highlighted. The operations on a marked block
+// (copy, move, delete, undelete, change case) belong to the blocks room,
+// which the main loop reaches through editorHooks.blockCommand.
 #pragma once
 #include <cstdint>
 
@@ -17,3 +20,43 @@ extern BlockMark blockMark;
 
 // No block: the start of the program.
 void resetBlockMark();
+
+// What markBlock does: remove the mark, start or finish a stream mark
+// (0, 1 and 2 are all stream), a line mark or a column mark, or mark the
+// whole card as a line block.
+enum MarkType : int {
+  MARK_UNMARK = -1,
+  MARK_STREAM = 0,
+  MARK_LINE = 3,
+  MARK_COLUMN = 4,
+  MARK_ALL = 5,
+};
+void markBlock(int type);
+// After a cursor movement while marking: negative back, positive forward.
+void extendMark(int direction);
+
+// The block commands of the blocks room, by the main loop's keys and the
+// mouse (editorHooks.blockCommand).
+enum BlockCommand : int {
+  BLOCK_PASTE = 0,
+  BLOCK_MOVE = 1,
+  BLOCK_DELETE = 2,
+  BLOCK_UNDELETE = 3,
+  BLOCK_CHANGE_CASE = 4,
+};
+
+// A stream or column block whose end is its start on one line holds
+// nothing: Delete, Paste and Move do nothing with it.
+bool blockIsEmpty();
+
+// The bytes of `line` under screen columns leftCol..rightCol: *from is the
+// first byte's index, *to the last one's. A linkword wholly inside the
+// columns is taken with its link codes; 0 when an edge cuts a linkword.
+// Columns past the line's end map on as if the line went on in NULs, so
+// *to can pass the line's length (and its 121 bytes): callers bound it.
+int columnRange(const uint8_t* line, int leftCol, int rightCol, int* from, int* to);
+
+// Whether card line `line` of the current window is drawn highlighted, and
+// drawing it so on `row` (drawCardLine and drawCard call these).
+bool lineInBlock(int line);
+void drawBlockLine(int row, int line);

@@ -28,6 +28,8 @@ struct EditorHooks {
   // Moving between cards (a navigation code) and setting the bookmark.
   void (*goToCard)(int code) = nullptr;
   void (*setBookmark)() = nullptr;
+  // The block commands (a BlockCommand of editor/block_mark.h).
+  void (*blockCommand)(int command) = nullptr;
   // File picker: a chosen name into the buffer; 0 when nothing was chosen.
   int (*pickFile)(char* buffer) = nullptr;
 };
