@@ -56,7 +56,11 @@ bool blockIsEmpty();
 // *to can pass the line's length (and its 121 bytes): callers bound it.
 int columnRange(const uint8_t* line, int leftCol, int rightCol, int* from, int* to);
 
-// Whether card line `line` of the current window is drawn highlighted, and
-// drawing it so on `row` (drawCardLine and drawCard call these).
+// Whether card line `line` of the current window holds part of the block,
+// and the block's cells of that line, already drawn on `row`, given the
+// mark's colour (drawCard, drawCardLine and overlayCardLine call it).
 bool lineInBlock(int line);
-void drawBlockLine(int row, int line);
+void highlightBlockLine(int row, int line);
+// After an edit on or just below the block's lines: those rows drawn again
+// with the highlight (edits shift and scroll cells with their colours).
+void refreshBlockHighlight();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "editor/block_mark.h"
 #include "editor/colours.h"
 #include "editor/settings.h"
 #include "editor/statusbar.h"
@@ -218,6 +219,11 @@ void backupWindow(int window, int direction) {
 
 void switchWindow(int window) {
   if (window < 0 || window >= WINDOW_COUNT) return;
+  // A mark being made ends here: finished where it can be, else removed.
+  if (blockMark.state == 1) {
+    markBlock(blockMark.lineMode ? MARK_LINE : blockMark.columnMode ? MARK_COLUMN : MARK_STREAM);
+    if (blockMark.state == 1) markBlock(MARK_UNMARK);
+  }
   previousWindow = currentWindow;
   currentWindow = window;
   // An empty window's cursor goes to the first row before the bar shows
@@ -263,6 +269,7 @@ void drawCard() {
     int line = w.topLine + row - firstEditRow;
     int col = line >= 0 && line < CARD_LINES ? writeLine(row, w.lines[line], attr, false) : 0;
     if (col < SCREEN_COLS) fillCells(row, col, SCREEN_COLS - col, attr);
+    if (line >= 0 && line < CARD_LINES) highlightBlockLine(row, line);
   }
   screenPtr = shown;
   if (pageFlipping) {
@@ -283,11 +290,13 @@ void drawCardLine(int row, int line) {
   uint16_t attr = colour(COLOUR_NORMAL_TEXT);
   int col = writeLine(row, current().lines[line], attr, false);
   if (col < SCREEN_COLS) fillCells(row, col, SCREEN_COLS - col, colour(COLOUR_NORMAL_TEXT));
+  highlightBlockLine(row, line);
 }
 
 void overlayCardLine(int row, int line) {
   uint16_t attr = colour(COLOUR_NORMAL_TEXT);
   writeLine(row, current().lines[line], attr, frameType > 0);
+  highlightBlockLine(row, line);
 }
 
 void syncCursorIndex(int window) {

@@ -102,6 +102,8 @@ void finishEdit(bool reformat) {
     reformatParagraph(currentWindow, cursorLineIndex(), 0, 1);
   if (w.cursorCol > LAST_COLUMN) w.cursorCol = LAST_COLUMN;
   if (w.cursorCol < 0) w.cursorCol = 0;
+  // An edit after a block's end can redraw a row the block shares.
+  refreshBlockHighlight();
   placeCursor();
   // The line can change under a cursor that keeps its row (a scroll), so
   // the field is drawn after every change; it costs two cells.

@@ -58,6 +58,37 @@ void saveCard() {
   if (writeCard(currentWindow)) updateStatusbar(STATUS_CHANGED);
 }
 
+void blockCommand(int command) {
+  if (editorHooks.blockCommand) editorHooks.blockCommand(command);
+}
+
+// The block in this window deleted; one elsewhere cannot be.
+void deleteMarkedBlock() {
+  if (blockMark.window != currentWindow)
+    beep();
+  else
+    blockCommand(BLOCK_DELETE);
+}
+
+// F3, F6 and their Ctrl keys: a stream mark started or finished, or, with
+// a block marked, the block pasted or moved to the cursor.
+void markOr(int command) {
+  if (blockMark.state == 2)
+    blockCommand(command);
+  else
+    markBlock(MARK_STREAM);
+}
+
+// F4 finishes a mark being made and deletes it in the same keystroke.
+void markAndDelete() {
+  if (blockMark.state != 2) markBlock(MARK_STREAM);
+  if (blockMark.state == 2) deleteMarkedBlock();
+}
+
+void markUnlessMarked(int type) {
+  if (blockMark.state != 2) markBlock(type);
+}
+
 // Ins without Shift puts one space at the cursor, in overwrite mode too;
 // with Shift it slides the text right.
 void insertSpace() {
@@ -78,8 +109,8 @@ void deleteKey() {
     return;
   }
   if (blockMark.state == 2) {
-    if (blockMark.window != currentWindow) beep();
-    return;  // deleting the block belongs to the block commands
+    deleteMarkedBlock();
+    return;
   }
   deleteChar();
 }
@@ -157,10 +188,14 @@ void pictureOrCommand() {
 // they move between cards and linkwords.
 enum Keyboards : uint8_t { ANY, NOT_ENHANCED, ENHANCED };
 
+// Which way a cursor movement extends a mark being made.
+enum Extends : int8_t { BACK = -1, NOWHERE = 0, FORWARD = 1 };
+
 struct KeyBinding {
   uint16_t key;
   Keyboards keyboards;
   void (*action)();  // null: its command is not part of this build yet
+  Extends extends = NOWHERE;
 };
 
 // The editor's keys. Alt with a grey navigation key stands for the keypad
@@ -208,47 +243,47 @@ const KeyBinding keyTable[] = {
      }},
 
     // Cursor movements.
-    {KEY_TAB, ANY, tabRight},
+    {KEY_TAB, ANY, tabRight, FORWARD},
     {KEY_SHIFT_TAB, ANY, tabLeft},
     {KEY_CTRL_H, ANY, tabLeft},
-    {KEY_LEFT, NOT_ENHANCED, cursorLeft},
-    {KEY_GREY_LEFT, ANY, cursorLeft},
-    {KEY_CTRL_S, ANY, cursorLeft},
-    {KEY_RIGHT, NOT_ENHANCED, cursorRight},
-    {KEY_GREY_RIGHT, ANY, cursorRight},
-    {KEY_CTRL_D, ANY, cursorRight},
-    {KEY_UP, NOT_ENHANCED, cursorUp},
-    {KEY_GREY_UP, ANY, cursorUp},
-    {KEY_CTRL_E, ANY, cursorUp},
-    {KEY_DOWN, NOT_ENHANCED, cursorDown},
-    {KEY_GREY_DOWN, ANY, cursorDown},
-    {KEY_CTRL_X, ANY, cursorDown},
-    {KEY_HOME, NOT_ENHANCED, cursorHome},
-    {KEY_GREY_HOME, ANY, cursorHome},
-    {KEY_CTRL_J, ANY, cursorHome},
-    {KEY_END, NOT_ENHANCED, cursorEnd},
-    {KEY_GREY_END, ANY, cursorEnd},
-    {KEY_CTRL_L, ANY, cursorEnd},
-    {KEY_PGUP, NOT_ENHANCED, scrollBack},
-    {KEY_GREY_PGUP, ANY, scrollBack},
-    {KEY_CTRL_W, ANY, scrollBack},
-    {KEY_PGDN, NOT_ENHANCED, scrollForward},
-    {KEY_GREY_PGDN, ANY, scrollForward},
-    {KEY_CTRL_Z, ANY, scrollForward},
-    {KEY_CTRL_R, ANY, cursorTop},
-    {KEY_GREY_CTRL_UP, ANY, cursorTop},
-    {KEY_CTRL_C, ANY, cursorBottom},
-    {KEY_GREY_CTRL_DOWN, ANY, cursorBottom},
-    {KEY_CTRL_LEFT, ANY, wordLeft},
-    {KEY_GREY_CTRL_LEFT, ANY, wordLeft},
-    {KEY_CTRL_A, ANY, wordLeft},
-    {KEY_CTRL_RIGHT, ANY, wordRight},
-    {KEY_GREY_CTRL_RIGHT, ANY, wordRight},
-    {KEY_CTRL_F, ANY, wordRight},
-    {KEY_CTRL_PGUP, ANY, upperSpace},
-    {KEY_GREY_CTRL_PGUP, ANY, upperSpace},
-    {KEY_CTRL_PGDN, ANY, lowerSpace},
-    {KEY_GREY_CTRL_PGDN, ANY, lowerSpace},
+    {KEY_LEFT, NOT_ENHANCED, cursorLeft, BACK},
+    {KEY_GREY_LEFT, ANY, cursorLeft, BACK},
+    {KEY_CTRL_S, ANY, cursorLeft, BACK},
+    {KEY_RIGHT, NOT_ENHANCED, cursorRight, FORWARD},
+    {KEY_GREY_RIGHT, ANY, cursorRight, FORWARD},
+    {KEY_CTRL_D, ANY, cursorRight, FORWARD},
+    {KEY_UP, NOT_ENHANCED, cursorUp, BACK},
+    {KEY_GREY_UP, ANY, cursorUp, BACK},
+    {KEY_CTRL_E, ANY, cursorUp, BACK},
+    {KEY_DOWN, NOT_ENHANCED, cursorDown, FORWARD},
+    {KEY_GREY_DOWN, ANY, cursorDown, FORWARD},
+    {KEY_CTRL_X, ANY, cursorDown, FORWARD},
+    {KEY_HOME, NOT_ENHANCED, cursorHome, BACK},
+    {KEY_GREY_HOME, ANY, cursorHome, BACK},
+    {KEY_CTRL_J, ANY, cursorHome, BACK},
+    {KEY_END, NOT_ENHANCED, cursorEnd, FORWARD},
+    {KEY_GREY_END, ANY, cursorEnd, FORWARD},
+    {KEY_CTRL_L, ANY, cursorEnd, FORWARD},
+    {KEY_PGUP, NOT_ENHANCED, scrollBack, BACK},
+    {KEY_GREY_PGUP, ANY, scrollBack, BACK},
+    {KEY_CTRL_W, ANY, scrollBack, BACK},
+    {KEY_PGDN, NOT_ENHANCED, scrollForward, FORWARD},
+    {KEY_GREY_PGDN, ANY, scrollForward, FORWARD},
+    {KEY_CTRL_Z, ANY, scrollForward, FORWARD},
+    {KEY_CTRL_R, ANY, cursorTop, BACK},
+    {KEY_GREY_CTRL_UP, ANY, cursorTop, BACK},
+    {KEY_CTRL_C, ANY, cursorBottom, FORWARD},
+    {KEY_GREY_CTRL_DOWN, ANY, cursorBottom, FORWARD},
+    {KEY_CTRL_LEFT, ANY, wordLeft, BACK},
+    {KEY_GREY_CTRL_LEFT, ANY, wordLeft, BACK},
+    {KEY_CTRL_A, ANY, wordLeft, BACK},
+    {KEY_CTRL_RIGHT, ANY, wordRight, FORWARD},
+    {KEY_GREY_CTRL_RIGHT, ANY, wordRight, FORWARD},
+    {KEY_CTRL_F, ANY, wordRight, FORWARD},
+    {KEY_CTRL_PGUP, ANY, upperSpace, BACK},
+    {KEY_GREY_CTRL_PGUP, ANY, upperSpace, BACK},
+    {KEY_CTRL_PGDN, ANY, lowerSpace, FORWARD},
+    {KEY_GREY_CTRL_PGDN, ANY, lowerSpace, FORWARD},
 
     // Between cards and linkwords: the keypad, and Alt with the grey key.
     {KEY_HOME, ENHANCED, [] { navigate(GO_HOME); }},
@@ -269,12 +304,12 @@ const KeyBinding keyTable[] = {
     {KEY_PGDN, ENHANCED, [] { navigate(GO_LINK); }},
     {KEY_KP_3, ANY, [] { navigate(GO_LINK); }},
     {KEY_ALT_PGDN, ANY, [] { navigate(GO_LINK); }},
-    {KEY_UP, ENHANCED, previousLinkword},
-    {KEY_KP_8, ANY, previousLinkword},
-    {KEY_ALT_UP, ANY, previousLinkword},
-    {KEY_DOWN, ENHANCED, nextLinkwordAndLine},
-    {KEY_KP_2, ANY, nextLinkwordAndLine},
-    {KEY_ALT_DOWN, ANY, nextLinkwordAndLine},
+    {KEY_UP, ENHANCED, previousLinkword, BACK},
+    {KEY_KP_8, ANY, previousLinkword, BACK},
+    {KEY_ALT_UP, ANY, previousLinkword, BACK},
+    {KEY_DOWN, ENHANCED, nextLinkwordAndLine, FORWARD},
+    {KEY_KP_2, ANY, nextLinkwordAndLine, FORWARD},
+    {KEY_ALT_DOWN, ANY, nextLinkwordAndLine, FORWARD},
     {KEY_ALT_I, ANY, [] { navigate(GO_INIT); }},
     {KEY_CTRL_END, ANY,
      [] {
@@ -299,19 +334,19 @@ const KeyBinding keyTable[] = {
     {KEY_SHIFT_F2, ANY, saveAllCards},
 
     // Blocks.
-    {KEY_F3, ANY, nullptr},
-    {KEY_CTRL_P, ANY, nullptr},
-    {KEY_F4, ANY, nullptr},
-    {KEY_F5, ANY, nullptr},
-    {KEY_CTRL_U, ANY, nullptr},
-    {KEY_F6, ANY, nullptr},
-    {KEY_CTRL_M, ANY, nullptr},
-    {KEY_F7, ANY, nullptr},
-    {KEY_CTRL_F7, ANY, nullptr},
-    {KEY_CTRL_F5, ANY, nullptr},
-    {KEY_CTRL_F4, ANY, nullptr},
-    {KEY_F8, ANY, nullptr},
-    {KEY_CTRL_K, ANY, nullptr},
+    {KEY_F3, ANY, [] { markOr(BLOCK_PASTE); }},
+    {KEY_CTRL_P, ANY, [] { markOr(BLOCK_PASTE); }},
+    {KEY_F4, ANY, markAndDelete},
+    {KEY_F5, ANY, [] { markBlock(MARK_UNMARK); }},
+    {KEY_CTRL_U, ANY, [] { markBlock(MARK_UNMARK); }},
+    {KEY_F6, ANY, [] { markOr(BLOCK_MOVE); }},
+    {KEY_CTRL_M, ANY, [] { markOr(BLOCK_MOVE); }},
+    {KEY_F7, ANY, [] { markUnlessMarked(MARK_LINE); }},
+    {KEY_CTRL_F7, ANY, [] { markUnlessMarked(MARK_COLUMN); }},
+    {KEY_CTRL_F5, ANY, [] { markBlock(MARK_ALL); }},
+    {KEY_CTRL_F4, ANY, [] { blockCommand(BLOCK_UNDELETE); }},
+    {KEY_F8, ANY, [] { blockCommand(BLOCK_CHANGE_CASE); }},
+    {KEY_CTRL_K, ANY, [] { blockCommand(BLOCK_CHANGE_CASE); }},
     {KEY_CTRL_F9, ANY, nullptr},  // Frame Block
 
     // Formatting and modes.
@@ -357,6 +392,7 @@ void runCommand(uint16_t key) {
     if (b.keyboards == NOT_ENHANCED && enhancedKeyboard) continue;
     if (b.keyboards == ENHANCED && !enhancedKeyboard) continue;
     if (b.action) b.action();
+    if (b.extends != NOWHERE && blockMark.state == 1) extendMark(b.extends);
     return;
   }
 }
@@ -409,6 +445,30 @@ constexpr uint16_t clickKeys[13] = {0,         KEY_ESC,   KEY_ALT_1, KEY_ALT_2, 
                                     KEY_ALT_4, KEY_ALT_V, KEY_KP_6,  KEY_KP_7,  KEY_KP_4,
                                     KEY_KP_9,  KEY_ALT_I, KEY_F5};
 
+// The cursor put on the clicked cell of the edit area; false when the
+// cell lies outside it.
+bool cursorToCell(int col, int row) {
+  if (row < firstEditRow || row > lastEditRow) return false;
+  CardWindow& w = current();
+  w.cursorRow = int16_t(row);
+  w.cursorCol = int16_t(col < 0 ? 0 : col > SCREEN_COLS - 1 ? SCREEN_COLS - 1 : col);
+  placeCursor();
+  return true;
+}
+
+// What a click does to a marked block at the new cursor: lines from no
+// window are pasted; a block of a window is moved, copied or framed as
+// the statusbar's action says.
+void completeBlockAction() {
+  if (blockMark.state != 2) return;
+  if (blockMark.window == -1) {
+    runCommand(KEY_F3);
+    return;
+  }
+  constexpr uint16_t actionKeys[3] = {KEY_F6, KEY_F3, KEY_CTRL_F9};
+  runCommand(actionKeys[chosenBlockAction() % 3]);
+}
+
 // A left click in the edit area puts the cursor on the clicked cell; a
 // click on the linkword holding the cursor follows it.
 void clickInCard(int col, int row) {
@@ -431,9 +491,33 @@ void clickInCard(int col, int row) {
       return;
     }
   }
-  w.cursorRow = int16_t(row);
-  w.cursorCol = int16_t(col);
-  placeCursor();
+  cursorToCell(col, row);
+  completeBlockAction();
+}
+
+// Marking with the right button held: the mark follows the pointer, back
+// when it moved to an earlier row (or an earlier column, but for a line
+// mark), forward otherwise. False when the mark ended on its own.
+bool dragTo(int col, int row) {
+  CardWindow& w = current();
+  int oldRow = w.cursorRow, oldCol = w.cursorCol;
+  if (row == oldRow && col == oldCol) return true;
+  if (!cursorToCell(col, row)) return true;
+  bool back = row < oldRow || (row == oldRow && col < oldCol && !blockMark.lineMode);
+  extendMark(back ? BACK : FORWARD);
+  updateStatusbar(STATUS_LINE);
+  return blockMark.state == 1;
+}
+
+// The button let go: the cursor on the pointer's cell and the mark
+// finished; a column block with Frame chosen is framed at once.
+void endDrag(int col, int row) {
+  if (blockMark.state != 1) return;
+  dragTo(col, row);
+  if (blockMark.state != 1) return;
+  markBlock(blockMark.lineMode ? MARK_LINE : blockMark.columnMode ? MARK_COLUMN : MARK_STREAM);
+  if (blockMark.state == 2 && blockMark.columnMode && chosenBlockAction() == 2)
+    runCommand(KEY_CTRL_F9);
 }
 
 }  // namespace
@@ -442,6 +526,7 @@ void mainLoop() {
   kitMouseVisible(1);
   kitMouseMove(0, statusbarRow);
   bool pointerShown = true;
+  bool dragging = false;
   for (;;) {
     uint16_t key = readEditorKey();
     if (!key) {
@@ -460,7 +545,11 @@ void mainLoop() {
         continue;
       }
       if (!buttons) {
-        if (y == statusbarRow && x >= 24 && x <= 34 && markChooser()) {
+        if (dragging) {
+          dragging = false;
+          endDrag(x, y);
+          updateStatusbar(STATUS_LINE);
+        } else if (y == statusbarRow && x >= 24 && x <= 34 && markChooser()) {
           kitMouseVisible(0);
           mouseMoved(0);
           pointerShown = false;
@@ -468,16 +557,31 @@ void mainLoop() {
         platformWait(-1);
         continue;
       }
-      waitMouseRelease();
-      if (buttons & MOUSE_LEFT) {
-        if (y == statusbarRow) {
-          int answer = statusbarClick(x);
-          if (answer > 0 && answer < 13) runCommand(clickKeys[answer]);
+      if (buttons & MOUSE_RIGHT) {
+        if (dragging) {
+          if (!dragTo(x, y)) dragging = false;
+        } else if (y != statusbarRow && blockMark.state > 0) {
+          waitMouseRelease();
+          runCommand(KEY_F5);
+        } else if (y != statusbarRow && cursorToCell(x, y)) {
+          markBlock(chosenMarkType());
+          dragging = blockMark.state == 1;
+          updateStatusbar(STATUS_LINE);
         } else {
-          clickInCard(x, y);
+          waitMouseRelease();
         }
-        updateStatusbar(STATUS_LINE);
+        kitMouseVisible(1);
+        platformWait(-1);
+        continue;
       }
+      waitMouseRelease();
+      if (y == statusbarRow) {
+        int answer = statusbarClick(x);
+        if (answer > 0 && answer < 13) runCommand(clickKeys[answer]);
+      } else {
+        clickInCard(x, y);
+      }
+      updateStatusbar(STATUS_LINE);
       kitMouseVisible(1);
       continue;
     }

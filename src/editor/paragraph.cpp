@@ -6,6 +6,8 @@
 #include "editor/block_mark.h"
 #include "editor/card_file.h"
 #include "editor/card_window.h"
+#include "editor/colours.h"
+#include "editor/help_topics.h"
 #include "editor/line_editing.h"
 #include "editor/message_table.h"
 #include "editor/messages.h"
@@ -112,13 +114,36 @@ void cursorDownOne() {
 // ---------------------------------------------------------------------------
 // Reformat
 
+// A byte position followed through the pass: the two ends of a block.
+struct Spot {
+  int line, index;
+};
+
 struct Pass {
   int window;
   int left, right;
   int line, col;  // the cursor, followed through every change
   bool changed = false, linesMoved = false;
   int lastChanged = -1;
+  Spot spots[2] = {};
+  int spotCount = 0;
 };
+
+// Bytes [at, at + n) of line `line` removed: the spots after them close up,
+// a spot on them goes to where they were.
+void spotsRemoved(Pass& p, int line, int at, int n) {
+  for (int i = 0; i < p.spotCount; ++i) {
+    Spot& s = p.spots[i];
+    if (s.line != line || s.index < at) continue;
+    s.index = s.index >= at + n ? s.index - n : at;
+  }
+}
+
+// `n` bytes inserted at `at` of line `line`.
+void spotsInserted(Pass& p, int line, int at, int n) {
+  for (int i = 0; i < p.spotCount; ++i)
+    if (p.spots[i].line == line && p.spots[i].index >= at) p.spots[i].index += n;
+}
 
 void touched(Pass& p, int line) {
   p.changed = true;
@@ -127,6 +152,16 @@ void touched(Pass& p, int line) {
 
 void removeLine(Pass& p, int line) {
   CardWindow& w = windows[p.window];
+  for (int i = 0; i < p.spotCount; ++i) {
+    Spot& s = p.spots[i];
+    if (s.line > line) {
+      --s.line;
+    } else if (s.line == line && line > 0) {
+      // The line was blank: its spot goes to the end of the line above.
+      s.line = line - 1;
+      s.index = cardLineLength(w.lines[line - 1]);
+    }
+  }
   for (int l = line; l < LAST_LINE; ++l) std::memcpy(w.lines[l], w.lines[l + 1], LINE_SIZE);
   std::memset(w.lines[LAST_LINE], 0, LINE_SIZE);
   if (p.line > line) --p.line;
@@ -164,6 +199,15 @@ int breakLine(Pass& p, int m, int cols, int bytes) {
   std::memcpy(below, line + at + 1, size_t(len - at - 1));
   int cut = columnOfIndex(line, at + 1);
   std::memset(line + at + 1, 0, size_t(LINE_SIZE - at - 1));
+  for (int i = 0; i < p.spotCount; ++i) {
+    Spot& s = p.spots[i];
+    if (s.line > m) {
+      ++s.line;
+    } else if (s.line == m && s.index > at) {
+      s.line = m + 1;
+      s.index -= at + 1;
+    }
+  }
   if (p.line > m) {
     ++p.line;
   } else if (p.line == m && p.col >= cut) {
@@ -194,6 +238,16 @@ void pullBytes(Pass& p, int m, int end) {
   }
   std::memcpy(line + len, next + lead, size_t(end - lead));
   removeBytes(next, 0, end);
+  for (int i = 0; i < p.spotCount; ++i) {
+    Spot& s = p.spots[i];
+    if (s.line != m + 1) continue;
+    if (s.index < end) {
+      s.line = m;
+      s.index = len + std::max(s.index - lead, 0);
+    } else {
+      s.index -= end;
+    }
+  }
   touched(p, m + 1);
   if (blank(next)) {
     if (p.line == m + 1) {
@@ -267,15 +321,29 @@ void reformatParagraph(int window, int start, int explicitly, int redraw) {
     if (explicitly) beep();
     return;
   }
-  // The block commands reformat a marked block's lines themselves.
-  if (blockMark.state != 0 && blockMark.window == window && start <= blockMark.lastLine) return;
   Pass p{window, w.leftMargin, w.rightMargin, w.topLine + w.cursorRow - firstEditRow, w.cursorCol};
+  // A line block over the paragraph refuses; a stream or column block
+  // keeps its text: its two ends are followed through the pass.
+  BlockMark& b = blockMark;
+  bool holdsBlock = b.state != 0 && b.window == window && start <= b.lastLine;
+  if (holdsBlock && b.lineMode) {
+    if (explicitly) beep();
+    return;
+  }
+  if (holdsBlock) {
+    p.spots[0] = {b.firstLine, b.firstCol};
+    p.spots[1] = {b.lastLine, b.lastCol};
+    p.spotCount = 2;
+  }
   const int L = p.left, R = p.right;
   const int oldLine = p.line, oldCol = p.col;
   for (int m = start; m <= LAST_LINE; ++m) {
     uint8_t* line = lineOf(window, m);
     if (blank(line)) break;
-    if (!endsInSpace(line) && cardLineLength(line) < MAX_LINE_BYTES) {
+    // A full row of 80 characters takes no space after it: it would pass
+    // column 79 if no break follows.
+    if (!endsInSpace(line) && cardLineLength(line) < MAX_LINE_BYTES &&
+        visibleCount(line) < SCREEN_COLS) {
       appendSpace(line);
       touched(p, m);
     }
@@ -289,6 +357,7 @@ void reformatParagraph(int window, int start, int explicitly, int redraw) {
     }
     if (lead > indent) {
       removeBytes(line, indent, lead - indent);
+      spotsRemoved(p, m, indent, lead - indent);
       if (p.line == m) p.col -= lead - indent;
       touched(p, m);
     } else if (lead < indent) {
@@ -307,6 +376,7 @@ void reformatParagraph(int window, int start, int explicitly, int redraw) {
       if (cardLineLength(line) + shift <= MAX_LINE_BYTES &&
           lastColumn(line) + shift <= LAST_COLUMN) {
         insertSpaces(line, 0, shift);
+        spotsInserted(p, m, 0, shift);
         if (p.line == m) p.col += shift;
         touched(p, m);
       }
@@ -321,6 +391,13 @@ void reformatParagraph(int window, int start, int explicitly, int redraw) {
     if (breakLine(p, m, last - (R - 2), 0) < 0) break;
   }
 
+  if (holdsBlock) {
+    b.firstLine = int16_t(p.spots[0].line);
+    b.firstCol = int16_t(p.spots[0].index);
+    b.lastLine = int16_t(p.spots[1].line);
+    b.lastCol = int16_t(p.spots[1].index);
+    if (b.state == 2) b.lineCount = int16_t(b.lastLine - b.firstLine + 1);
+  }
   bool shown = redraw && window == currentWindow;
   if (shown) showPass(p, start);
   bool moved = p.line != oldLine || p.col != oldCol;
@@ -374,26 +451,41 @@ bool centreLine(uint8_t* line, int L, int R) {
 void centerText() {
   CardWindow& w = current();
   if (w.rightMargin < w.leftMargin) std::swap(w.leftMargin, w.rightMargin);
-  if (blockMark.state != 0) return;  // a block is the block commands' to centre
-  int m = cursorLine(currentWindow);
-  uint8_t* line = w.lines[m];
-  if (w.cursorCol >= visibleCount(line)) {
-    // Nothing under the cursor: the walk down goes on.
-    if (m >= LAST_LINE) {
-      beep();
-      return;
-    }
-    cursorDownOne();
-    placeCursor();
-    updateStatusbar(STATUS_LINE);
-    return;
-  }
-  if (!centreLine(line, w.leftMargin, w.rightMargin)) {
+  BlockMark& b = blockMark;
+  if (b.state != 0 && b.window != currentWindow) {
     beep();
     return;
   }
-  drawCardLine(w.cursorRow, m);
-  cursorDownOne();
+  if (b.state != 0) {
+    // Every line of the block; one that cannot be centred only loses its
+    // trailing spaces. The cursor stays.
+    int first = b.firstLine, last = b.lastLine;
+    markBlock(MARK_UNMARK);
+    for (int m = first; m <= last; ++m) {
+      if (!centreLine(w.lines[m], w.leftMargin, w.rightMargin)) stripTrailingSpaces(w.lines[m], 0);
+      redrawLine(m);
+    }
+  } else {
+    int m = cursorLine(currentWindow);
+    uint8_t* line = w.lines[m];
+    if (w.cursorCol >= visibleCount(line)) {
+      // Nothing under the cursor: the walk down goes on.
+      if (m >= LAST_LINE) {
+        beep();
+        return;
+      }
+      cursorDownOne();
+      placeCursor();
+      updateStatusbar(STATUS_LINE);
+      return;
+    }
+    if (!centreLine(line, w.leftMargin, w.rightMargin)) {
+      beep();
+      return;
+    }
+    drawCardLine(w.cursorRow, m);
+    cursorDownOne();
+  }
   placeCursor();
   w.modified = 1;
   updateStatusbar(STATUS_ALL);
@@ -469,9 +561,15 @@ bool unjustifyLine(uint8_t* line) {
 
 }  // namespace
 
+// Justify and Unjustify start by removing a mark of this window.
+void unmarkHere() {
+  if (blockMark.state != 0 && blockMark.window == currentWindow) markBlock(MARK_UNMARK);
+}
+
 void justifyParagraph() {
   CardWindow& w = current();
-  if (!w.inUse || blockMark.state != 0) return;
+  if (!w.inUse) return;
+  unmarkHere();
   int width = wrapMode > 0 ? w.rightMargin - 2 : w.rightMargin;
   for (int m = cursorLine(currentWindow); m < LAST_LINE && w.lines[m + 1][0]; ++m)
     if (justifyLine(w.lines[m], width)) redrawLine(m);
@@ -481,7 +579,8 @@ void justifyParagraph() {
 
 void unjustifyParagraph() {
   CardWindow& w = current();
-  if (!w.inUse || blockMark.state != 0) return;
+  if (!w.inUse) return;
+  unmarkHere();
   for (int m = cursorLine(currentWindow); m <= LAST_LINE && w.lines[m][0]; ++m)
     if (unjustifyLine(w.lines[m])) redrawLine(m);
   syncCursorIndex(currentWindow);
@@ -491,45 +590,81 @@ void unjustifyParagraph() {
 // ---------------------------------------------------------------------------
 // Slide
 
+namespace {
+
+// Slides one line at byte `index`: n spaces in (right) or up to n spaces
+// out (left). False when the line cannot take it.
+bool slideLine(uint8_t* line, int index, int n, bool right) {
+  if (index >= cardLineLength(line)) return false;
+  if (right) {
+    if (cardLineLength(line) + n > MAX_LINE_BYTES || lastColumn(line) + n > LAST_COLUMN)
+      return false;
+    insertSpaces(line, index, n);
+    return true;
+  }
+  if (line[index] != ' ') return false;
+  int spaces = 0;
+  while (spaces < n && line[index + spaces] == ' ') ++spaces;
+  removeBytes(line, index, spaces);
+  return true;
+}
+
+// "Insert/Delete [  ] spaces?" over the card; false on Esc.
+bool askSlideAmount() {
+  constexpr int top = 8, left = 23, bottom = 12, right = 56;
+  uint16_t saved[(bottom - top + 1) * (right - left + 1)];
+  saveRect(saved, top, left, bottom, right);
+  uint16_t text = colour(COLOUR_MENU_TEXT);
+  drawDialogBox(top, left, bottom, right, 0, 0, text, colour(COLOUR_MENU_BORDER));
+  putText(10, 27, text, "Insert/Delete [  ] spaces?");
+  int answer = editNumberField(10, 42, 2, 70, TOPIC_SLIDE_AMOUNT, &slideAmount, text);
+  restoreRect(saved, top, left, bottom, right);
+  return answer == 1;
+}
+
+}  // namespace
+
 void slideText(int direction) {
   CardWindow& w = current();
-  // A block is the block commands' to slide; one being marked, or marked
-  // in another window, refuses.
-  if (blockMark.state == 1 || (blockMark.state == 2 && blockMark.window != currentWindow)) {
+  BlockMark& b = blockMark;
+  // A mark being made, or a block in another window, refuses.
+  if (b.state == 1 || (b.state == 2 && b.window != currentWindow)) {
     beep();
     return;
   }
-  if (blockMark.state != 0) return;
-  const int n = slideAmount;
   const bool fromKey = direction == 1 || direction == -1;
-  const int m = cursorLine(currentWindow);
-  uint8_t* line = w.lines[m];
-  if (w.cursorCol >= visibleCount(line)) {
-    // Nothing under the cursor: the walk down goes on.
-    cursorDownOne();
-    placeCursor();
-    updateStatusbar(STATUS_LINE);
-    return;
-  }
-  const int index = w.cursorIndex;
-  if (direction > 0) {
-    if (cardLineLength(line) + n > MAX_LINE_BYTES || lastColumn(line) + n > LAST_COLUMN) {
-      beep();
-      return;
-    }
-    insertSpaces(line, index, n);
+  const bool right = direction > 0;
+  if (b.state == 2) {
+    if (fromKey && !askSlideAmount()) return;
+    // Every line of the block at the cursor's byte; lines that cannot
+    // take it are passed over.
+    int first = b.firstLine, last = b.lastLine;
+    markBlock(MARK_UNMARK);
+    for (int m = first; m <= last; ++m)
+      if (slideLine(w.lines[m], w.cursorIndex, slideAmount, right)) redrawLine(m);
   } else {
-    int spaces = 0;
-    while (spaces < n && line[index + spaces] == ' ') ++spaces;
-    if (line[index] != ' ') {
+    const int m = cursorLine(currentWindow);
+    uint8_t* line = w.lines[m];
+    if (w.cursorCol >= visibleCount(line)) {
+      // Nothing under the cursor: the walk down goes on.
+      cursorDownOne();
+      placeCursor();
+      updateStatusbar(STATUS_LINE);
+      return;
+    }
+    if (!slideLine(line, w.cursorIndex, slideAmount, right)) {
       beep();
       return;
     }
-    removeBytes(line, index, spaces);
+    drawCardLine(w.cursorRow, m);
+    cursorDownOne();
   }
-  drawCardLine(w.cursorRow, m);
-  cursorDownOne();
   placeCursor();
   w.modified = 1;
-  updateStatusbar(fromKey ? STATUS_ALL : STATUS_CHANGED);
+  if (fromKey) {
+    updateStatusbar(STATUS_ALL);
+  } else {
+    updateStatusbar(STATUS_CHANGED);
+    updateStatusbar(STATUS_LINE);
+  }
 }

@@ -2,8 +2,9 @@
 // window's margins, Center centres a line, Justify spreads a paragraph's
 // lines to the right margin and Unjustify squeezes them back, Slide
 // inserts or deletes spaces at the cursor. Every one
-// keeps linkwords whole and redraws only the rows it changes. While a
-// block is marked they leave the card alone; the block commands treat it.
+// keeps linkwords whole and redraws only the rows it changes. Center and
+// Slide treat every line of a marked block; Reformat keeps a stream or
+// column block on its text and refuses over a line block.
 #pragma once
 
 // From card line `line` of `window` to the paragraph's end. `explicitly`:
@@ -15,5 +16,6 @@ void justifyParagraph();
 void unjustifyParagraph();
 // Inserts (direction 1 from the key, 2 from the menu) or deletes (-1, -2)
 // `slideAmount` spaces at the cursor of its line, then moves down a line;
-// a line that cannot take it beeps.
+// a line that cannot take it beeps. With a block marked, every line of
+// it at the cursor's byte (the keys ask for the amount first).
 void slideText(int direction);

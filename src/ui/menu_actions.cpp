@@ -331,6 +331,26 @@ int checkMoveOrDelete(const MenuItem&) {
   return blockMark.state == 2 ? ANSWER_CLOSE : ANSWER_REFUSED;
 }
 
+// The marks; a marked block takes no new one.
+int runMark(int type) {
+  if (blockMark.state == 2)
+    beep();
+  else
+    markBlock(type);
+  return ANSWER_DONE;
+}
+int runStreamMark(const MenuItem&) { return runMark(MARK_STREAM); }
+int runLineMark(const MenuItem&) { return runMark(MARK_LINE); }
+int runColumnMark(const MenuItem&) { return runMark(MARK_COLUMN); }
+int runMarkAll(const MenuItem&) {
+  markBlock(MARK_ALL);
+  return ANSWER_DONE;
+}
+int runUnmark(const MenuItem&) {
+  markBlock(MARK_UNMARK);
+  return ANSWER_DONE;
+}
+
 int runSlideAmount(const MenuItem& it) {
   editNumberField(it.row, it.valueColumn, 2, 78, TOPIC_SLIDE_AMOUNT, &slideAmount, menuText());
   return ANSWER_DONE;

@@ -21,6 +21,11 @@ void finishFileOpen();
 void drawCardName();
 
 // Edit.
+int runStreamMark(const MenuItem&);
+int runLineMark(const MenuItem&);
+int runColumnMark(const MenuItem&);
+int runMarkAll(const MenuItem&);
+int runUnmark(const MenuItem&);
 int checkPaste(const MenuItem&);
 int checkMoveOrDelete(const MenuItem&);
 int runSlideAmount(const MenuItem&);

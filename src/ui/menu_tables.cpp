@@ -45,11 +45,11 @@ constexpr MenuItem fileItems[] = {
 };
 
 constexpr MenuItem editItems[] = {
-    {"Stream Mark        = F3/F4/F6", 'e', 3, 2, 13, 145, ITEM_CLOSE, -1, -1, nullptr},
-    {"Line Mark                  F7", 'i', 1, 3, 11, 189, ITEM_CLOSE, -1, -1, nullptr},
-    {"Column Mark           Ctrl-F7", 'o', 1, 4, 13, 192, ITEM_CLOSE, -1, -1, nullptr},
-    {"Mark All              Ctrl-F5", 'A', 5, 6, 10, 204, ITEM_CLOSE, -1, -1, nullptr},
-    {"Unmark          Ctrl-U  =  F5", 'U', 0, 7, 8, 28, ITEM_CLOSE, -1, -1, nullptr},
+    {"Stream Mark        = F3/F4/F6", 'e', 3, 2, 13, 145, ITEM_CLOSE, -1, -1, runStreamMark},
+    {"Line Mark                  F7", 'i', 1, 3, 11, 189, ITEM_CLOSE, -1, -1, runLineMark},
+    {"Column Mark           Ctrl-F7", 'o', 1, 4, 13, 192, ITEM_CLOSE, -1, -1, runColumnMark},
+    {"Mark All              Ctrl-F5", 'A', 5, 6, 10, 204, ITEM_CLOSE, -1, -1, runMarkAll},
+    {"Unmark          Ctrl-U  =  F5", 'U', 0, 7, 8, 28, ITEM_CLOSE, -1, -1, runUnmark},
     {"Change Case     Ctrl-K  =  F8", 'g', 4, 8, 13, 25, ITEM_CLOSE, -1, -1, nullptr},
     {"Paste           Ctrl-P  =  F3", 'P', 0, 10, 6, 29, ITEM_RULE, -1, -1, nullptr, -1, nullptr,
      checkPaste},

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/block_mark.h"
 #include "editor/card_file.h"
 #include "editor/card_window.h"
 #include "editor/colours.h"
@@ -948,6 +949,7 @@ struct Key {
   const char* name;
   int weight;
   void (*run)(std::mt19937& rng);
+  int extends = 0;  // a movement: the way it extends a mark being made
 };
 
 uint16_t normalText() { return colour(COLOUR_NORMAL_TEXT); }
@@ -975,18 +977,18 @@ const Key randomKeys[] = {
        typeChar(' ');
        pushright = mode;
      }},
-    {"Left", 4, [](std::mt19937&) { cursorLeft(); }},
-    {"Right", 4, [](std::mt19937&) { cursorRight(); }},
-    {"Up", 4, [](std::mt19937&) { cursorUp(); }},
-    {"Down", 4, [](std::mt19937&) { cursorDown(); }},
-    {"Home", 2, [](std::mt19937&) { cursorHome(); }},
-    {"End", 3, [](std::mt19937&) { cursorEnd(); }},
-    {"Tab", 2, [](std::mt19937&) { tabRight(); }},
+    {"Left", 4, [](std::mt19937&) { cursorLeft(); }, -1},
+    {"Right", 4, [](std::mt19937&) { cursorRight(); }, 1},
+    {"Up", 4, [](std::mt19937&) { cursorUp(); }, -1},
+    {"Down", 4, [](std::mt19937&) { cursorDown(); }, 1},
+    {"Home", 2, [](std::mt19937&) { cursorHome(); }, -1},
+    {"End", 3, [](std::mt19937&) { cursorEnd(); }, 1},
+    {"Tab", 2, [](std::mt19937&) { tabRight(); }, 1},
     {"Shift-Tab", 1, [](std::mt19937&) { tabLeft(); }},
-    {"Ctrl-Left", 2, [](std::mt19937&) { wordLeft(); }},
-    {"Ctrl-Right", 2, [](std::mt19937&) { wordRight(); }},
-    {"PgUp", 1, [](std::mt19937&) { scrollBack(); }},
-    {"PgDn", 1, [](std::mt19937&) { scrollForward(); }},
+    {"Ctrl-Left", 2, [](std::mt19937&) { wordLeft(); }, -1},
+    {"Ctrl-Right", 2, [](std::mt19937&) { wordRight(); }, 1},
+    {"PgUp", 1, [](std::mt19937&) { scrollBack(); }, -1},
+    {"PgDn", 1, [](std::mt19937&) { scrollForward(); }, 1},
     {"Alt-F7", 2,
      [](std::mt19937&) { reformatParagraph(currentWindow, cursorLine(currentWindow), 1, 1); }},
     {"Edit Reformat", 1,
@@ -994,14 +996,22 @@ const Key randomKeys[] = {
     {"F9", 2, [](std::mt19937&) { centerText(); }},
     {"Alt-F9", 1, [](std::mt19937&) { justifyParagraph(); }},
     {"Edit Unjustify", 1, [](std::mt19937&) { unjustifyParagraph(); }},
-    {"Ctrl-R", 1, [](std::mt19937&) { cursorTop(); }},
-    {"Ctrl-C", 1, [](std::mt19937&) { cursorBottom(); }},
-    {"keypad 8", 2, [](std::mt19937&) { previousLinkword(); }},
+    {"Ctrl-R", 1, [](std::mt19937&) { cursorTop(); }, -1},
+    {"Ctrl-C", 1, [](std::mt19937&) { cursorBottom(); }, 1},
+    {"keypad 8", 2, [](std::mt19937&) { previousLinkword(); }, -1},
     {"keypad 2", 2,
      [](std::mt19937&) {
        nextLinkword();
        updateStatusbar(STATUS_LINE);
-     }},
+     },
+     1},
+    {"F3 mark", 3, [](std::mt19937&) { markBlock(MARK_STREAM); }},
+    {"F7 mark", 2, [](std::mt19937&) { markBlock(MARK_LINE); }},
+    {"Ctrl-F7 mark", 2, [](std::mt19937&) { markBlock(MARK_COLUMN); }},
+    {"Ctrl-F5", 1, [](std::mt19937&) { markBlock(MARK_ALL); }},
+    {"F5", 2, [](std::mt19937&) { markBlock(MARK_UNMARK); }},
+    {"Edit Slide Right", 1, [](std::mt19937&) { slideText(2); }},
+    {"Edit Slide Left", 1, [](std::mt19937&) { slideText(-2); }},
     {"F10", 1,
      [](std::mt19937&) {
        pushright = !pushright;
@@ -1074,9 +1084,20 @@ TEST_F(Editing, EveryKeyLeavesTheScreenAFullRedrawWouldDraw) {
       std::ostringstream at;
       at << k.name << " at line " << line << " col " << w.cursorCol << " (top " << w.topLine
          << ", wrap " << wrapMode << ", push " << pushright << ", margins " << w.leftMargin << "-"
-         << w.rightMargin << ") on \"" << printable(lineBytes(0, line)) << "\"";
+         << w.rightMargin << ", mark " << blockMark.state << " " << blockMark.firstLine << ","
+         << blockMark.firstCol << "-" << blockMark.lastLine << "," << blockMark.lastCol
+         << (blockMark.lineMode     ? " lines"
+             : blockMark.columnMode ? " columns"
+                                    : "")
+         << ") on \"" << printable(lineBytes(0, line)) << "\"";
       history.push_back(at.str());
-      bool idle = runUntilIdle([&] { k.run(rng); });
+      std::ostringstream around;  // the lines about the cursor before the key
+      for (int l = std::max(line - 1, 0); l <= std::min(line + 2, CARD_LINES - 1); ++l)
+        around << "  line " << l << ": \"" << printable(lineBytes(0, l)) << "\"\n";
+      bool idle = runUntilIdle([&] {
+        k.run(rng);
+        if (k.extends && blockMark.state == 1) extendMark(k.extends);
+      });
       ASSERT_FALSE(idle) << "ran out of keys at step " << step;
       std::string problem = windowProblems(LINES_VALID);
       if (!problem.empty()) {
@@ -1085,7 +1106,8 @@ TEST_F(Editing, EveryKeyLeavesTheScreenAFullRedrawWouldDraw) {
           recent << "  " << history[i] << "\n";
         ADD_FAILURE() << "step " << step << ", " << k.name << ": " << problem << "\nline " << line
                       << " now \"" << printable(lineBytes(0, line)) << "\"\nlast keys:\n"
-                      << recent.str();
+                      << recent.str() << "before the key:\n"
+                      << around.str();
         break;
       }
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/block_mark.h"
 #include "editor/card_file.h"
 #include "editor/card_window.h"
 #include "editor/message_table.h"
@@ -79,6 +80,8 @@ TEST_F(Formatting, Reformat) {
   full[0] = kSeven;
   Lines fullAfter = full;
   fullAfter[0] = kSeven + " ";
+  Lines fullRow = full;
+  fullRow[0] = repeat("abcd ", 15) + "abcde";
   runCases({
       {"pulls the lines below up to the blank line",
        {"aaa bbb", "ccc ddd", "eee", "", "zzz"},
@@ -138,6 +141,8 @@ TEST_F(Formatting, Reformat) {
       {"the menu on an empty line does nothing", {"", "text"}, "<Alt-E>f", {"", "text"}, 0, 0},
       {"a full card: no room for the break", full, rightMarginAt(4) + "<Alt-F7><Wait 1><Esc>",
        fullAfter, 0, 0, true},
+      {"a full row of 80 on a full card takes no space past column 79", fullRow,
+       "<Alt-F7><Wait 1><Esc>", fullRow, 0, 0, true},
   });
 }
 
@@ -273,4 +278,69 @@ TEST_F(Formatting, Slide) {
        1,
        1},
   });
+}
+
+// The commands with a block marked: Reformat keeps a stream block on its
+// text (even where the card holds bytes 30 and 31) and refuses over a line
+// block; Center and Slide treat every line of the block.
+TEST_F(Formatting, WithABlockMarked) {
+  const std::string five = "<Alt-E>s5<Enter><Esc>";
+  const std::string plainBytes = std::string("x\x1e y\x1f");
+  runCases({
+      {"a line block over the paragraph refuses the Reformat key",
+       {"aaa bbb", "ccc ddd"},
+       "<F7><F7><Alt-F7>",
+       {"aaa bbb", "ccc ddd"},
+       0,
+       0,
+       false,
+       1},
+      {"a plain file's bytes 30 and 31 stay through a reformat with a block",
+       {"aaa " + plainBytes, "ccc"},
+       "<Down><F3><Right><F3><Up><Alt-F7>",
+       {"aaa " + plainBytes + " ccc "},
+       0,
+       1},
+      {"Center centres each line of the block; the cursor stays",
+       {"ab", "cd", "next"},
+       "<F7><Down><F7><F9>",
+       {std::string(39, ' ') + "ab ", std::string(39, ' ') + "cd ", "next"},
+       1,
+       0},
+      {"Slide Text Right from the menu slides every line without asking",
+       {"ab cd", "ef gh", "next"},
+       five + "<Right><Right><F7><Down><F7><Alt-E>r",
+       {"ab      cd", "ef      gh", "next"},
+       1,
+       2},
+      {"Shift-Ins asks for the amount; a short line is passed over",
+       {"ab cd", "e", "ef gh"},
+       "<Right><Right><F7><Down><Down><F7><Shift-Ins><Wait 1>3<Enter>",
+       {"ab    cd", "e", "ef    gh"},
+       2,
+       2},
+      {"Esc in the prompt changes nothing",
+       {"ab cd"},
+       "<F7><F7><Shift-Ins><Wait 1><Esc>",
+       {"ab cd"},
+       0,
+       0},
+  });
+  EXPECT_TRUE(shown("Insert/Delete ["));  // the last case's prompt
+}
+
+TEST_F(Formatting, ReformatCarriesAStreamBlockWithItsText) {
+  headlessReset();
+  writeFile("ZOO", homecardBytes({"aaa bbb", "ccc ddd", "", "zzz"}));
+  // "ccc" marked on line 1, then the paragraph reformatted from line 0.
+  RunResult r =
+      run({"ZOO"}, "<Wait 20><Esc><Down><F3><Right><Right><Right><F3><Up><Alt-F7><Wait 1>");
+  ASSERT_TRUE(r.idle);
+  EXPECT_EQ(lineBytes(0), "aaa bbb ccc ddd ");
+  EXPECT_EQ(blockMark.state, 2);
+  EXPECT_EQ(blockMark.firstLine, 0);
+  EXPECT_EQ(blockMark.firstCol, 8);
+  EXPECT_EQ(blockMark.lastLine, 0);
+  EXPECT_EQ(blockMark.lastCol, 10);
+  EXPECT_EQ(windowProblems(LINES_VALID), "");
 }

@@ -1641,11 +1641,6 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
       {"<Alt-F>d", false, "[File] File:7"},
       {"<Alt-F>pp", false, "[File] File Print:5"},
       {"<Alt-F>pos", false, "[File] File Print PrintOptions:9"},
-      {"<Alt-E>e", false, "[Edit] Edit:0"},
-      {"<Alt-E>i", false, "[Edit] Edit:1"},
-      {"<Alt-E>o", false, "[Edit] Edit:2"},
-      {"<Alt-E>a", false, "[Edit] Edit:3"},
-      {"<Alt-E>u", false, "[Edit] Edit:4"},
       {"<Alt-E>g", false, "[Edit] Edit:5"},
       {"<Alt-E>p", false, "[Edit] Edit:6"},  // also: no block
       {"<Alt-E>m", false, "[Edit] Edit:7"},
