@@ -178,6 +178,13 @@ void unmarkIfMarked() {
   }
 }
 
+void macroBoxKey() {
+  if (!editorHooks.macroBox) return;
+  editorHooks.macroBox();
+  updateStatusbar(STATUS_ALL);
+  placeCursor();
+}
+
 void pictureOrCommand() {
   uint8_t kind = current().kind;
   if (kind != KIND_INIT && kind != KIND_COMMAND && kind != KIND_GRAPHIC) beep();
@@ -372,12 +379,12 @@ const KeyBinding keyTable[] = {
      [] {
        if (editorHooks.keynameBox) editorHooks.keynameBox();
      }},
-    {KEY_ALT_A, ANY, nullptr},     // ASCII table
-    {KEY_ALT_B, ANY, nullptr},     // BoxDraw
-    {KEY_ALT_C, ANY, nullptr},     // Check Card
-    {KEY_ALT_R, ANY, nullptr},     // Ruler
-    {KEY_ALT_V, ANY, nullptr},     // FileView
-    {KEY_ALT_M, ANY, nullptr},     // macros
+    {KEY_ALT_A, ANY, nullptr},  // ASCII table
+    {KEY_ALT_B, ANY, nullptr},  // BoxDraw
+    {KEY_ALT_C, ANY, nullptr},  // Check Card
+    {KEY_ALT_R, ANY, nullptr},  // Ruler
+    {KEY_ALT_V, ANY, nullptr},  // FileView
+    {KEY_ALT_M, ANY, macroBoxKey},
     {KEY_ALT_F2, ANY, needsCard},  // print
     {KEY_ALT_F3, ANY, nullptr},    // Add to List
     {KEY_ALT_F4, ANY, exitProgram},

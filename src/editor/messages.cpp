@@ -26,29 +26,6 @@ namespace {
 // Default message box: rows 7 to 12, columns 8 to 70.
 constexpr int BOX_TOP = 7, BOX_BOTTOM = 12, BOX_LEFT = 8, BOX_RIGHT = 70;
 
-// A box's own copy of the cells it covers, so that boxes opened inside
-// other boxes never overwrite each other's saved cells.
-struct SavedCells {
-  int top = 0, left = 0, bottom = -1, right = -1;
-  int cursor = 0;
-  std::vector<uint16_t> cells;
-
-  void save(int t, int l, int b, int r) {
-    top = std::max(t, 0);
-    left = std::max(l, 0);
-    bottom = std::min(b, SCREEN_ROWS - 1);
-    right = std::min(r, SCREEN_COLS - 1);
-    cells.assign(size_t(rectCells(top, left, bottom, right)), 0);
-    cursor = hideCursor();
-    saveRect(cells.data(), top, left, bottom, right);
-  }
-  void restore() {
-    restoreRect(cells.data(), top, left, bottom, right);
-    setCursorPacked(cursor);
-    cells.clear();
-  }
-};
-
 struct StayingBox {
   bool open = false;
   SavedCells saved;
@@ -103,8 +80,8 @@ bool typesCharacter(uint16_t k) {
   return true;
 }
 
-// Waits for a key or a settled click; returns the key, or 0 with the click
-// in `*x`, `*y`, `*buttons` (left or right alone, after release).
+}  // namespace
+
 uint16_t waitInput(int* x, int* y, int* buttons) {
   for (;;) {
     uint16_t k = readKey();
@@ -121,8 +98,6 @@ uint16_t waitInput(int* x, int* y, int* buttons) {
     platformWait(-1);
   }
 }
-
-}  // namespace
 
 int stayingBoxOpen() { return staying.open ? 1 : 0; }
 

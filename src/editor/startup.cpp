@@ -36,7 +36,7 @@ void setUpMacros() {
   hooks.playbackStopped = [] { showMessage(MESSAGE_WAIT, MSG_MACRO_ABORTED, ""); };
   hooks.recordingDropped = [] { showMessage(MESSAGE_WAIT, MSG_RECORDING_ABORTED, ""); };
   hooks.redrawMacroIndicator = [] { updateStatusbar(STATUS_MACRO); };
-  hooks.refuseRecording = beep;
+  hooks.refuseRecording = [] { showText(MESSAGE_WAIT, "No room for another macro"); };
   macrosSetup(hooks);
 }
 

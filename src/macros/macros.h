@@ -1,9 +1,9 @@
 // Keystroke macros: whether one is being recorded or played, the record
 // buffer, and the key readers that hand out played keys as if they were
-// typed and record the keys that are typed. The room sits on the platform's
-// key reader and below the editor, which registers what the room shows; the
-// keystroke-macro feature (recording, assigning and playing macros) is built
-// here.
+// typed and record the keys that are typed, and the table of the ten macros.
+// The room sits on the platform's key reader and below the editor, which
+// registers what the room shows; the Keystroke Macros box (tools) records,
+// assigns and unassigns through it.
 #pragma once
 #include <cstdint>
 
@@ -13,6 +13,8 @@ extern int macroPaused;
 extern int macroCount;  // macros defined
 
 constexpr int RECORD_BUFFER_KEYS = 501;
+constexpr int RECORD_LIMIT = 500;  // keys a recording holds
+constexpr int MACRO_SLOTS = 10;
 
 // What the editor does for the room; registered once at start-up and kept
 // across resets.
@@ -28,10 +30,10 @@ struct MacroHooks {
 // with no macro recorded or playing.
 void macrosSetup(const MacroHooks& hooks);
 
-// The macros defined: the next key of the one playing (0 at its end), the
-// first key of the macro a typed key starts (else the key itself), and the
-// keeping of a recorded key. None is defined until the Keystroke Macros box
-// gives them; a reset forgets them.
+// How macros are played and recorded: the next key of the one playing (0
+// at its end), the first key of the macro a typed key starts (else the key
+// itself), and the keeping of a recorded key. The room's own macro table
+// answers them; a test may stand in for it, and a reset puts the table back.
 struct MacroKeys {
   uint16_t (*nextKey)() = nullptr;
   uint16_t (*startMacro)(uint16_t key) = nullptr;
@@ -60,3 +62,14 @@ extern int recordedKeys;
 
 // No macro defined, recorded or playing; the hooks stay registered.
 void resetMacroState();
+
+// Called when a recording reaches RECORD_LIMIT keys, from inside the key
+// reader: the Keystroke Macros box says so and asks for the key to assign.
+void setRecordFullHandler(void (*handler)());
+// The recording becomes the macro of `key` (replacing any macro the key
+// had); 1 assigned, 0 when nothing was recorded. The recording ends either way.
+int assignRecording(uint16_t key);
+// The recording ends without a macro and without a message.
+void endRecording();
+// Frees the macro of `key`; 1 when there was one.
+int unassignMacro(uint16_t key);

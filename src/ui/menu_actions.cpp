@@ -33,6 +33,7 @@
 #include "project/project_commands.h"
 #include "project/project_list.h"
 #include "tools/fileview_settings.h"
+#include "tools/macro_box.h"
 #include "tools/print_settings.h"
 #include "tools/search_settings.h"
 #include "ui/configuration.h"
@@ -951,6 +952,12 @@ int runAccents(const MenuItem&) {
 }
 
 void drawAccentsField(int row, int col) { putCheck(row, col, accentsOff == 0); }
+
+int runMacroBox(const MenuItem&) {
+  macroBox();
+  updateStatusbar(STATUS_ALL);
+  return ANSWER_DONE;
+}
 
 void keynameBox() {
   CardWindow& w = current();

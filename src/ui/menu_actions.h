@@ -39,6 +39,9 @@ int runSlideRight(const MenuItem&);
 int runJustify(const MenuItem&);
 int runUnjustify(const MenuItem&);
 
+// Tools.
+int runMacroBox(const MenuItem&);
+
 // Link.
 int checkNewLink(const MenuItem&);  // Door, Graphic and Action
 int checkNoteLink(const MenuItem&);

@@ -138,7 +138,7 @@ constexpr MenuItem toolsItems[] = {
     {"List Window   [ ]", 'L', 0, 8, 13, 176, ITEM_STAY, -1, -1, runListWindow, 60,
      drawListWindowField},
     {"Add to List   Alt-F3", 'A', 0, 9, 13, 176, ITEM_CLOSE, -1, -1, nullptr},
-    {"Macro...       Alt-M", 'M', 0, 11, 10, 190, ITEM_CLOSE, -1, -1, nullptr},
+    {"Macro...       Alt-M", 'M', 0, 11, 10, 190, ITEM_CLOSE, -1, -1, runMacroBox},
 };
 
 constexpr MenuItem optionsItems[] = {

@@ -2,10 +2,12 @@
 
 #include "editor/hooks.h"
 #include "links/following.h"
+#include "macros/macros.h"
 #include "platform/dos_fs.h"
 #include "project/project.h"
 #include "project/project_commands.h"
 #include "tools/fileview_settings.h"
+#include "tools/macro_box.h"
 #include "tools/print_settings.h"
 #include "tools/search_settings.h"
 #include "ui/configuration.h"
@@ -34,6 +36,8 @@ void registerRooms() {
     resetSearchSettings();
     resetFileViewSettings();
   };
+  editorHooks.macroBox = macroBox;
+  setRecordFullHandler(recordBufferFull);
   editorHooks.goToCard = goToCard;
   editorHooks.setBookmark = setBookmark;
   dosSetConfinedNames(isProjectStructureName);

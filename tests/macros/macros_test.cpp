@@ -243,9 +243,8 @@ TEST_F(MacrosInTheEditor, StartUpRegistersWhatTheMacrosShow) {
   EXPECT_TRUE(shown);
 
   macroCount = 10;
-  int beeps = headlessBeeps();
-  startRecording();
-  EXPECT_EQ(headlessBeeps(), beeps + 1) << "Record is refused";
+  EXPECT_TRUE(runUntilIdle([] { startRecording(); })) << "the refusal waits in a box";
+  EXPECT_NE(screenText().find("No room for another macro"), std::string::npos);
   EXPECT_EQ(macroRecording, 0);
 }
 

@@ -1661,7 +1661,6 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
       {"<Alt-T>r", false, "[Tools] Tools:3"},
       {"<Alt-T>f", false, "[Tools] Tools:4"},
       {"<Alt-T>a", false, "[Tools] Tools:6"},
-      {"<Alt-T>m", false, "[Tools] Tools:7"},
       {"<Alt-O>sc", false, "[Options] Options Screen:0"},
       {"<Alt-O>sy", false, "[Options] Options Screen:1"},
       // Enter and a click choose the same way.
