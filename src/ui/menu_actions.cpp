@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "blocks/block_operations.h"
 #include "editor/block_mark.h"
 #include "editor/card_file.h"
 #include "editor/card_window.h"
@@ -329,6 +330,27 @@ void drawCardName() {
 int checkPaste(const MenuItem&) { return blockMark.state > 1 ? ANSWER_CLOSE : ANSWER_REFUSED; }
 int checkMoveOrDelete(const MenuItem&) {
   return blockMark.state == 2 ? ANSWER_CLOSE : ANSWER_REFUSED;
+}
+
+int runEditChangeCase(const MenuItem&) {
+  blockCommand(BLOCK_CHANGE_CASE);
+  return ANSWER_DONE;
+}
+int runEditPaste(const MenuItem&) {
+  blockCommand(BLOCK_PASTE);
+  return ANSWER_DONE;
+}
+int runEditMove(const MenuItem&) {
+  blockCommand(BLOCK_MOVE);
+  return ANSWER_DONE;
+}
+int runEditDelete(const MenuItem&) {
+  blockCommand(BLOCK_DELETE);
+  return ANSWER_DONE;
+}
+int runEditUndelete(const MenuItem&) {
+  blockCommand(BLOCK_UNDELETE);
+  return ANSWER_DONE;
 }
 
 int runSlideAmount(const MenuItem& it) {

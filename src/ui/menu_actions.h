@@ -23,6 +23,12 @@ void drawCardName();
 // Edit.
 int checkPaste(const MenuItem&);
 int checkMoveOrDelete(const MenuItem&);
+// The block commands (blocks/block_operations.h), with the menus closed.
+int runEditChangeCase(const MenuItem&);
+int runEditPaste(const MenuItem&);
+int runEditMove(const MenuItem&);
+int runEditDelete(const MenuItem&);
+int runEditUndelete(const MenuItem&);
 int runSlideAmount(const MenuItem&);
 void drawSlideAmountField(int row, int col);
 

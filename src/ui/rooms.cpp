@@ -1,5 +1,7 @@
 #include "ui/rooms.h"
 
+#include "blocks/block_operations.h"
+#include "blocks/paste_buffer.h"
 #include "editor/hooks.h"
 #include "links/following.h"
 #include "platform/dos_fs.h"
@@ -33,8 +35,10 @@ void registerRooms() {
     resetPrintSettings();
     resetSearchSettings();
     resetFileViewSettings();
+    clearBlockBuffer();
   };
   editorHooks.goToCard = goToCard;
   editorHooks.setBookmark = setBookmark;
+  editorHooks.blockCommand = blockCommand;
   dosSetConfinedNames(isProjectStructureName);
 }

@@ -1646,11 +1646,6 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
       {"<Alt-E>o", false, "[Edit] Edit:2"},
       {"<Alt-E>a", false, "[Edit] Edit:3"},
       {"<Alt-E>u", false, "[Edit] Edit:4"},
-      {"<Alt-E>g", false, "[Edit] Edit:5"},
-      {"<Alt-E>p", false, "[Edit] Edit:6"},  // also: no block
-      {"<Alt-E>m", false, "[Edit] Edit:7"},
-      {"<Alt-E>d", false, "[Edit] Edit:8"},
-      {"<Alt-E>t", false, "[Edit] Edit:9"},
       {"<Alt-L>i", false, "[Link] Link:5"},
       {"<Alt-W>v", false, "[Window] Window:7"},
       {"<Alt-S>d", false, "[Search] Search:2"},
