@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "blocks/block_operations.h"
 #include "editor/block_mark.h"
 #include "editor/card_file.h"
 #include "editor/card_window.h"
@@ -349,6 +350,27 @@ int runMarkAll(const MenuItem&) {
 }
 int runUnmark(const MenuItem&) {
   markBlock(MARK_UNMARK);
+  return ANSWER_DONE;
+}
+
+int runEditChangeCase(const MenuItem&) {
+  blockCommand(BLOCK_CHANGE_CASE);
+  return ANSWER_DONE;
+}
+int runEditPaste(const MenuItem&) {
+  blockCommand(BLOCK_PASTE);
+  return ANSWER_DONE;
+}
+int runEditMove(const MenuItem&) {
+  blockCommand(BLOCK_MOVE);
+  return ANSWER_DONE;
+}
+int runEditDelete(const MenuItem&) {
+  blockCommand(BLOCK_DELETE);
+  return ANSWER_DONE;
+}
+int runEditUndelete(const MenuItem&) {
+  blockCommand(BLOCK_UNDELETE);
   return ANSWER_DONE;
 }
 

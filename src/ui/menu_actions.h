@@ -28,6 +28,12 @@ int runMarkAll(const MenuItem&);
 int runUnmark(const MenuItem&);
 int checkPaste(const MenuItem&);
 int checkMoveOrDelete(const MenuItem&);
+// The block commands (blocks/block_operations.h), with the menus closed.
+int runEditChangeCase(const MenuItem&);
+int runEditPaste(const MenuItem&);
+int runEditMove(const MenuItem&);
+int runEditDelete(const MenuItem&);
+int runEditUndelete(const MenuItem&);
 int runSlideAmount(const MenuItem&);
 void drawSlideAmountField(int row, int col);
 

@@ -1,5 +1,7 @@
 #include "ui/rooms.h"
 
+#include "blocks/block_operations.h"
+#include "blocks/paste_buffer.h"
 #include "editor/hooks.h"
 #include "links/following.h"
 #include "macros/macros.h"
@@ -35,10 +37,12 @@ void registerRooms() {
     resetPrintSettings();
     resetSearchSettings();
     resetFileViewSettings();
+    clearBlockBuffer();
   };
   editorHooks.macroBox = macroBox;
   setRecordFullHandler(recordBufferFull);
   editorHooks.goToCard = goToCard;
   editorHooks.setBookmark = setBookmark;
+  editorHooks.blockCommand = blockCommand;
   dosSetConfinedNames(isProjectStructureName);
 }

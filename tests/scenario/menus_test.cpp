@@ -1641,11 +1641,6 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
       {"<Alt-F>d", false, "[File] File:7"},
       {"<Alt-F>pp", false, "[File] File Print:5"},
       {"<Alt-F>pos", false, "[File] File Print PrintOptions:9"},
-      {"<Alt-E>g", false, "[Edit] Edit:5"},
-      {"<Alt-E>p", false, "[Edit] Edit:6"},  // also: no block
-      {"<Alt-E>m", false, "[Edit] Edit:7"},
-      {"<Alt-E>d", false, "[Edit] Edit:8"},
-      {"<Alt-E>t", false, "[Edit] Edit:9"},
       {"<Alt-L>i", false, "[Link] Link:5"},
       {"<Alt-W>v", false, "[Window] Window:7"},
       {"<Alt-S>d", false, "[Search] Search:2"},
