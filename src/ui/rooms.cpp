@@ -7,6 +7,7 @@
 #include "project/project_commands.h"
 #include "tools/fileview_settings.h"
 #include "tools/print_settings.h"
+#include "tools/search.h"
 #include "tools/search_settings.h"
 #include "ui/configuration.h"
 #include "ui/help_viewer.h"
@@ -36,5 +37,6 @@ void registerRooms() {
   };
   editorHooks.goToCard = goToCard;
   editorHooks.setBookmark = setBookmark;
+  editorHooks.search = searchProject;
   dosSetConfinedNames(isProjectStructureName);
 }
