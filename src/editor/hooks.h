@@ -32,6 +32,9 @@ struct EditorHooks {
   void (*blockCommand)(int command) = nullptr;
   // The Keystroke Macros box (Alt-M).
   void (*macroBox)() = nullptr;
+  // Search and replace across the cards (kind: 0 up, 1 down, 2 replace
+  // all confirming each, 3 replace all without asking).
+  void (*search)(int kind) = nullptr;
   // File picker: a chosen name into the buffer; 0 when nothing was chosen.
   int (*pickFile)(char* buffer) = nullptr;
 };

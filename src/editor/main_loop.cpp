@@ -185,6 +185,13 @@ void macroBoxKey() {
   placeCursor();
 }
 
+// Grey+ and Grey* search down (Grey* at the match it shows replaces it),
+// Grey- up; a block marked in this window goes first.
+void searchKey(int kind) {
+  unmarkIfMarked();
+  if (editorHooks.search) editorHooks.search(kind);
+}
+
 void pictureOrCommand() {
   uint8_t kind = current().kind;
   if (kind != KIND_INIT && kind != KIND_COMMAND && kind != KIND_GRAPHIC) beep();
@@ -369,9 +376,9 @@ const KeyBinding keyTable[] = {
     {KEY_SHIFT_F7, ANY, nextWrapMode},
 
     // Search.
-    {KEY_GREY_PLUS, ANY, unmarkIfMarked},
-    {KEY_GREY_MINUS, ANY, unmarkIfMarked},
-    {KEY_GREY_STAR, ANY, unmarkIfMarked},
+    {KEY_GREY_PLUS, ANY, [] { searchKey(1); }},
+    {KEY_GREY_MINUS, ANY, [] { searchKey(0); }},
+    {KEY_GREY_STAR, ANY, [] { searchKey(1); }},
 
     // Tools.
     {KEY_ALT_G, ANY, pictureOrCommand},

@@ -36,6 +36,7 @@
 #include "tools/fileview_settings.h"
 #include "tools/macro_box.h"
 #include "tools/print_settings.h"
+#include "tools/search.h"
 #include "tools/search_settings.h"
 #include "ui/configuration.h"
 #include "ui/menu_tables.h"
@@ -625,6 +626,26 @@ int runSwitchTexts(const MenuItem&) {
   swapTexts();
   return redrawn(MENU_SEARCH);
 }
+
+namespace {
+
+// The search commands start with no block marked anywhere.
+int searchWithoutMark(int kind) {
+  if (blockMark.state > 0) {
+    bool here = blockMark.window == currentWindow;
+    blockMark.state = 0;
+    if (here) drawCard();
+  }
+  searchProject(kind);
+  return ANSWER_DONE;
+}
+
+}  // namespace
+
+int runSearchDown(const MenuItem&) { return searchWithoutMark(SEARCHING_DOWN); }
+int runSearchUp(const MenuItem&) { return searchWithoutMark(SEARCHING_UP); }
+int runReplaceAllAuto(const MenuItem&) { return searchWithoutMark(REPLACING_ALL); }
+int runReplaceAllConfirm(const MenuItem&) { return searchWithoutMark(REPLACING_CONFIRMED); }
 
 void drawPromptBeforeJumpField(int row, int col) { putCheck(row, col, jumpWithoutPrompt == 0); }
 

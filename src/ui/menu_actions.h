@@ -91,6 +91,10 @@ int runFindText(const MenuItem&);
 int runReplaceText(const MenuItem&);
 int runPromptBeforeJump(const MenuItem&);
 int runSwitchTexts(const MenuItem&);
+int runSearchDown(const MenuItem&);  // Search Down and Replace
+int runSearchUp(const MenuItem&);
+int runReplaceAllAuto(const MenuItem&);
+int runReplaceAllConfirm(const MenuItem&);
 void drawPromptBeforeJumpField(int row, int col);
 void drawSearchTexts();
 

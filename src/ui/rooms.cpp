@@ -11,6 +11,7 @@
 #include "tools/fileview_settings.h"
 #include "tools/macro_box.h"
 #include "tools/print_settings.h"
+#include "tools/search.h"
 #include "tools/search_settings.h"
 #include "ui/configuration.h"
 #include "ui/help_viewer.h"
@@ -44,5 +45,6 @@ void registerRooms() {
   editorHooks.goToCard = goToCard;
   editorHooks.setBookmark = setBookmark;
   editorHooks.blockCommand = blockCommand;
+  editorHooks.search = searchProject;
   dosSetConfinedNames(isProjectStructureName);
 }
