@@ -35,6 +35,7 @@
 #include "tools/fileview_settings.h"
 #include "tools/print_settings.h"
 #include "tools/search_settings.h"
+#include "tools/shell.h"
 #include "ui/configuration.h"
 #include "ui/menu_tables.h"
 #include "ui/menu_values.h"
@@ -306,6 +307,11 @@ int runFileSaveAs(const MenuItem&) {
   else
     showMessage(MESSAGE_WAIT, MSG_LINKED_NAMES_FIXED, "");
   return redrawn(MENU_FILE);
+}
+
+int runDosShell(const MenuItem&) {
+  dosShell(SHELL_INTERACTIVE, {});
+  return ANSWER_DONE;
 }
 
 int runFileExit(const MenuItem&) {

@@ -16,6 +16,7 @@ int runFileReread(const MenuItem&);
 int runFileSave(const MenuItem&);
 int runFileSaveAll(const MenuItem&);
 int runFileSaveAs(const MenuItem&);
+int runDosShell(const MenuItem&);
 int runFileExit(const MenuItem&);
 void finishFileOpen();
 void drawCardName();

@@ -40,7 +40,7 @@ constexpr MenuItem fileItems[] = {
     {"Save All     Shift-F2", 'v', 2, 6, 10, 12, ITEM_CLOSE, -1, -1, runFileSaveAll},
     {"Save As...", 'A', 5, 8, 12, 106, ITEM_STAY, -1, -1, runFileSaveAs},
     {"Print", 'P', 0, 11, 10, 17, ITEM_SUBMENU, MENU_PRINT, 22, nullptr},
-    {"DOS Shell", 'D', 0, 12, 11, 14, ITEM_CLOSE, -1, -1, nullptr},
+    {"DOS Shell", 'D', 0, 12, 11, 14, ITEM_CLOSE, -1, -1, runDosShell},
     {"Exit           Alt-F4", 'x', 1, 14, 6, 13, ITEM_CLOSE, -1, -1, runFileExit},
 };
 

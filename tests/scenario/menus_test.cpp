@@ -1638,7 +1638,6 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
     bool homecard;
     std::string shown;
   } cases[] = {
-      {"<Alt-F>d", false, "[File] File:7"},
       {"<Alt-F>pp", false, "[File] File Print:5"},
       {"<Alt-F>pos", false, "[File] File Print PrintOptions:9"},
       {"<Alt-E>e", false, "[Edit] Edit:0"},
@@ -1670,8 +1669,8 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
       {"<Alt-O>sc", false, "[Options] Options Screen:0"},
       {"<Alt-O>sy", false, "[Options] Options Screen:1"},
       // Enter and a click choose the same way.
-      {"<Alt-F><Down><Down><Down><Down><Down><Down><Down><Enter>", false, "[File] File:7"},
-      {"<Alt-F><Click 4,12><Click 4,12>", false, "[File] File:7"},
+      {"<Alt-W><Down><Down><Down><Down><Down><Down><Down><Enter>", false, "[Window] Window:7"},
+      {"<Alt-W><Click 24,12><Click 24,12>", false, "[Window] Window:7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
