@@ -30,6 +30,9 @@ struct EditorHooks {
   void (*setBookmark)() = nullptr;
   // The block commands (a BlockCommand of editor/block_mark.h).
   void (*blockCommand)(int command) = nullptr;
+  // Add to List (Alt-F3), and Alt-G on an Init or Command card.
+  void (*addToList)() = nullptr;
+  void (*runCommandAtCursor)() = nullptr;
   // File picker: a chosen name into the buffer; 0 when nothing was chosen.
   int (*pickFile)(char* buffer) = nullptr;
 };

@@ -22,6 +22,7 @@
 #include "editor/statusbar.h"
 #include "links/creating.h"
 #include "links/crosslinks.h"
+#include "links/init_cards.h"
 #include "links/orphans.h"
 #include "links/splitting.h"
 #include "links/unlink.h"
@@ -402,9 +403,18 @@ int checkCrosslink(const MenuItem& it) {
   return answerSubmenu(it.submenu);
 }
 
+// A second Init link would leave the first Init card out of reach.
 int checkInitLink(const MenuItem&) {
   if (linkRefusedOnThisCard()) return ANSWER_REFUSED;
+  const CardWindow& w = current();
+  if (projectLoaded && w.kind == KIND_PLAIN) return refuse(MSG_ONE_PROJECT_AT_A_TIME, "");
+  if (w.hasInit) return refuse(MSG_TEXT, INIT_LINK_EXISTS);
   return ANSWER_CLOSE;
+}
+
+int runInitLink(const MenuItem&) {
+  createInitCard();
+  return ANSWER_DONE;
 }
 
 int checkResizeLinkword(const MenuItem&) {
@@ -689,6 +699,11 @@ int runListWindow(const MenuItem& it) {
   if (window < 0) return ANSWER_DONE;
   listWindow = window + 1;
   return redrawn(MENU_TOOLS);
+}
+
+int runAddToList(const MenuItem&) {
+  addToList();
+  return ANSWER_DONE;
 }
 
 void drawListWindowField(int row, int col) {

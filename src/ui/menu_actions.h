@@ -41,6 +41,7 @@ int checkNoteLink(const MenuItem&);
 int checkSplitLink(const MenuItem&);
 int checkCrosslink(const MenuItem&);
 int checkInitLink(const MenuItem&);
+int runInitLink(const MenuItem&);
 int checkResizeLinkword(const MenuItem&);
 int checkChangeLinkType(const MenuItem&);
 int checkUnlink(const MenuItem&);  // Unlink and Recover Orphan
@@ -100,6 +101,7 @@ int runEraseProject(const MenuItem&);
 
 // Tools.
 int runListWindow(const MenuItem&);
+int runAddToList(const MenuItem&);
 void drawListWindowField(int row, int col);
 
 // Options.

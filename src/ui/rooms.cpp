@@ -2,6 +2,7 @@
 
 #include "editor/hooks.h"
 #include "links/following.h"
+#include "links/init_cards.h"
 #include "platform/dos_fs.h"
 #include "project/project.h"
 #include "project/project_commands.h"
@@ -36,5 +37,6 @@ void registerRooms() {
   };
   editorHooks.goToCard = goToCard;
   editorHooks.setBookmark = setBookmark;
+  editorHooks.addToList = addToList;
   dosSetConfinedNames(isProjectStructureName);
 }
