@@ -8,6 +8,7 @@
 #include "project/project_commands.h"
 #include "tools/fileview_settings.h"
 #include "tools/print_settings.h"
+#include "tools/run_command.h"
 #include "tools/search_settings.h"
 #include "ui/configuration.h"
 #include "ui/help_viewer.h"
@@ -38,5 +39,6 @@ void registerRooms() {
   editorHooks.goToCard = goToCard;
   editorHooks.setBookmark = setBookmark;
   editorHooks.addToList = addToList;
+  editorHooks.runCommandAtCursor = runCommandAtCursor;
   dosSetConfinedNames(isProjectStructureName);
 }
