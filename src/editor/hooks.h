@@ -35,6 +35,9 @@ struct EditorHooks {
   // Search and replace across the cards (kind: 0 up, 1 down, 2 replace
   // all confirming each, 3 replace all without asking).
   void (*search)(int kind) = nullptr;
+  // Add to List (Alt-F3), and Alt-G on an Init or Command card.
+  void (*addToList)() = nullptr;
+  void (*runCommandAtCursor)() = nullptr;
   // File picker: a chosen name into the buffer; 0 when nothing was chosen.
   int (*pickFile)(char* buffer) = nullptr;
 };

@@ -194,7 +194,11 @@ void searchKey(int kind) {
 
 void pictureOrCommand() {
   uint8_t kind = current().kind;
-  if (kind != KIND_INIT && kind != KIND_COMMAND && kind != KIND_GRAPHIC) beep();
+  if (kind == KIND_INIT || kind == KIND_COMMAND) {
+    if (editorHooks.runCommandAtCursor) editorHooks.runCommandAtCursor();
+    return;
+  }
+  if (kind != KIND_GRAPHIC) beep();
 }
 
 // Which keyboards a binding holds on: the keypad's cursor keys move the
@@ -393,7 +397,10 @@ const KeyBinding keyTable[] = {
     {KEY_ALT_V, ANY, nullptr},  // FileView
     {KEY_ALT_M, ANY, macroBoxKey},
     {KEY_ALT_F2, ANY, needsCard},  // print
-    {KEY_ALT_F3, ANY, nullptr},    // Add to List
+    {KEY_ALT_F3, ANY,
+     [] {
+       if (editorHooks.addToList) editorHooks.addToList();
+     }},
     {KEY_ALT_F4, ANY, exitProgram},
     {KEY_CTRL_B, ANY, blinkOff},
     {KEY_ALT_Z, ANY, nullptr},

@@ -31,6 +31,15 @@ uint64_t backendNowUs();
 void backendBell();
 void backendSpeaker(int hz);
 void backendTone(int hz, int ms);
+// Child programs: the terminal given back in its normal modes while one
+// runs (the screen the editor showed is kept) and taken again afterwards.
+void backendReleaseTerminal();
+void backendRetakeTerminal();
+// Runs `program` with the null-ended `argv` and waits for it to end; with
+// `search` a name without a "/" is looked for along PATH. 0 after it ran;
+// -1 when it could not be started, with the system's error number in
+// `*error`.
+int backendRunChild(const char* program, char* const argv[], bool search, int* error);
 // Text to the console before the screen is set up.
 void backendConsoleWrite(const char* text);
 // Ends the process with `code` (after backendStop).

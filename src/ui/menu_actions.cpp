@@ -23,6 +23,7 @@
 #include "editor/statusbar.h"
 #include "links/creating.h"
 #include "links/crosslinks.h"
+#include "links/init_cards.h"
 #include "links/orphans.h"
 #include "links/splitting.h"
 #include "links/unlink.h"
@@ -38,6 +39,7 @@
 #include "tools/print_settings.h"
 #include "tools/search.h"
 #include "tools/search_settings.h"
+#include "tools/shell.h"
 #include "ui/configuration.h"
 #include "ui/menu_tables.h"
 #include "ui/menu_values.h"
@@ -311,6 +313,11 @@ int runFileSaveAs(const MenuItem&) {
   return redrawn(MENU_FILE);
 }
 
+int runDosShell(const MenuItem&) {
+  dosShell(SHELL_INTERACTIVE, {});
+  return ANSWER_DONE;
+}
+
 int runFileExit(const MenuItem&) {
   exitProgram();
   return ANSWER_DONE;
@@ -440,9 +447,18 @@ int checkCrosslink(const MenuItem& it) {
   return answerSubmenu(it.submenu);
 }
 
+// A second Init link would leave the first Init card out of reach.
 int checkInitLink(const MenuItem&) {
   if (linkRefusedOnThisCard()) return ANSWER_REFUSED;
+  const CardWindow& w = current();
+  if (projectLoaded && w.kind == KIND_PLAIN) return refuse(MSG_ONE_PROJECT_AT_A_TIME, "");
+  if (w.hasInit) return refuse(MSG_TEXT, INIT_LINK_EXISTS);
   return ANSWER_CLOSE;
+}
+
+int runInitLink(const MenuItem&) {
+  createInitCard();
+  return ANSWER_DONE;
 }
 
 int checkResizeLinkword(const MenuItem&) {
@@ -747,6 +763,11 @@ int runListWindow(const MenuItem& it) {
   if (window < 0) return ANSWER_DONE;
   listWindow = window + 1;
   return redrawn(MENU_TOOLS);
+}
+
+int runAddToList(const MenuItem&) {
+  addToList();
+  return ANSWER_DONE;
 }
 
 void drawListWindowField(int row, int col) {

@@ -16,6 +16,7 @@ int runFileReread(const MenuItem&);
 int runFileSave(const MenuItem&);
 int runFileSaveAll(const MenuItem&);
 int runFileSaveAs(const MenuItem&);
+int runDosShell(const MenuItem&);
 int runFileExit(const MenuItem&);
 void finishFileOpen();
 void drawCardName();
@@ -54,6 +55,7 @@ int checkNoteLink(const MenuItem&);
 int checkSplitLink(const MenuItem&);
 int checkCrosslink(const MenuItem&);
 int checkInitLink(const MenuItem&);
+int runInitLink(const MenuItem&);
 int checkResizeLinkword(const MenuItem&);
 int checkChangeLinkType(const MenuItem&);
 int checkUnlink(const MenuItem&);  // Unlink and Recover Orphan
@@ -117,6 +119,7 @@ int runEraseProject(const MenuItem&);
 
 // Tools.
 int runListWindow(const MenuItem&);
+int runAddToList(const MenuItem&);
 void drawListWindowField(int row, int col);
 
 // Options.

@@ -40,7 +40,7 @@ constexpr MenuItem fileItems[] = {
     {"Save All     Shift-F2", 'v', 2, 6, 10, 12, ITEM_CLOSE, -1, -1, runFileSaveAll},
     {"Save As...", 'A', 5, 8, 12, 106, ITEM_STAY, -1, -1, runFileSaveAs},
     {"Print", 'P', 0, 11, 10, 17, ITEM_SUBMENU, MENU_PRINT, 22, nullptr},
-    {"DOS Shell", 'D', 0, 12, 11, 14, ITEM_CLOSE, -1, -1, nullptr},
+    {"DOS Shell", 'D', 0, 12, 11, 14, ITEM_CLOSE, -1, -1, runDosShell},
     {"Exit           Alt-F4", 'x', 1, 14, 6, 13, ITEM_CLOSE, -1, -1, runFileExit},
 };
 
@@ -76,7 +76,7 @@ constexpr MenuItem linkItems[] = {
     {"Crosslink", 'C', 0, 5, 11, 35, ITEM_RULE, MENU_CROSSLINK, 30, nullptr, -1, nullptr,
      checkCrosslink},
     {"Graphic", 'G', 0, 6, 9, 40, ITEM_RULE, -1, -1, runGraphicLink, -1, nullptr, checkNewLink},
-    {"Init", 'I', 0, 8, 6, 110, ITEM_RULE, -1, -1, nullptr, -1, nullptr, checkInitLink},
+    {"Init", 'I', 0, 8, 6, 110, ITEM_RULE, -1, -1, runInitLink, -1, nullptr, checkInitLink},
     {"Action", 'A', 0, 9, 8, 177, ITEM_RULE, -1, -1, runActionLink, -1, nullptr, checkNewLink},
     {"Resize a Linkword", 'z', 4, 11, 19, 38, ITEM_RULE, -1, -1, runResizeLinkword, -1, nullptr,
      checkResizeLinkword},
@@ -140,7 +140,7 @@ constexpr MenuItem toolsItems[] = {
     {"Frame Block  Ctrl-F9", 'F', 0, 6, 13, 193, ITEM_CLOSE, -1, -1, nullptr},
     {"List Window   [ ]", 'L', 0, 8, 13, 176, ITEM_STAY, -1, -1, runListWindow, 60,
      drawListWindowField},
-    {"Add to List   Alt-F3", 'A', 0, 9, 13, 176, ITEM_CLOSE, -1, -1, nullptr},
+    {"Add to List   Alt-F3", 'A', 0, 9, 13, 176, ITEM_CLOSE, -1, -1, runAddToList},
     {"Macro...       Alt-M", 'M', 0, 11, 10, 190, ITEM_CLOSE, -1, -1, runMacroBox},
 };
 

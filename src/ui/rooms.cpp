@@ -4,6 +4,7 @@
 #include "blocks/paste_buffer.h"
 #include "editor/hooks.h"
 #include "links/following.h"
+#include "links/init_cards.h"
 #include "macros/macros.h"
 #include "platform/dos_fs.h"
 #include "project/project.h"
@@ -11,6 +12,7 @@
 #include "tools/fileview_settings.h"
 #include "tools/macro_box.h"
 #include "tools/print_settings.h"
+#include "tools/run_command.h"
 #include "tools/search.h"
 #include "tools/search_settings.h"
 #include "ui/configuration.h"
@@ -46,5 +48,7 @@ void registerRooms() {
   editorHooks.setBookmark = setBookmark;
   editorHooks.blockCommand = blockCommand;
   editorHooks.search = searchProject;
+  editorHooks.addToList = addToList;
+  editorHooks.runCommandAtCursor = runCommandAtCursor;
   dosSetConfinedNames(isProjectStructureName);
 }

@@ -1638,10 +1638,8 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
     bool homecard;
     std::string shown;
   } cases[] = {
-      {"<Alt-F>d", false, "[File] File:7"},
       {"<Alt-F>pp", false, "[File] File Print:5"},
       {"<Alt-F>pos", false, "[File] File Print PrintOptions:9"},
-      {"<Alt-L>i", false, "[Link] Link:5"},
       {"<Alt-W>v", false, "[Window] Window:7"},
       {"<Alt-P>f", false, "[Project] Project:2"},
       {"<Alt-P>c", false, "[Project] Project:7"},
@@ -1650,12 +1648,11 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
       {"<Alt-T>c", false, "[Tools] Tools:2"},
       {"<Alt-T>r", false, "[Tools] Tools:3"},
       {"<Alt-T>f", false, "[Tools] Tools:4"},
-      {"<Alt-T>a", false, "[Tools] Tools:6"},
       {"<Alt-O>sc", false, "[Options] Options Screen:0"},
       {"<Alt-O>sy", false, "[Options] Options Screen:1"},
       // Enter and a click choose the same way.
-      {"<Alt-F><Down><Down><Down><Down><Down><Down><Down><Enter>", false, "[File] File:7"},
-      {"<Alt-F><Click 4,12><Click 4,12>", false, "[File] File:7"},
+      {"<Alt-W><Down><Down><Down><Down><Down><Down><Down><Enter>", false, "[Window] Window:7"},
+      {"<Alt-W><Click 24,12><Click 24,12>", false, "[Window] Window:7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

@@ -19,6 +19,17 @@ struct HeadlessTone {
   int ms;
 };
 
+// A child program the editor asked to run: what would have run, where,
+// and whether the terminal had been handed back for it.
+struct HeadlessChild {
+  std::string program;
+  std::vector<std::string> args;
+  bool search = false;
+  std::string directory;
+  bool terminalReleased = false;
+  bool found = false;  // the program exists and may be run (nothing is run)
+};
+
 // A fresh backend: empty script, clock at 0, nothing recorded.
 void headlessReset();
 // Queues a key script (see tests/README.md for the notation). Returns an
@@ -26,6 +37,12 @@ void headlessReset();
 std::string headlessAddScript(std::string_view script);
 // Whether the display is a colour one (default) and whether there is a mouse.
 void headlessSetDisplay(bool colour, bool mouse);
+
+// Every child program asked for, oldest first. No program is started: one
+// counts as found when it is an executable file, by its path or along PATH.
+const std::vector<HeadlessChild>& headlessChildren();
+// What a found child does while it "runs", in the test's stead (null: nothing).
+void headlessSetChildAction(void (*action)());
 
 int headlessBeeps();
 const std::vector<HeadlessTone>& headlessTones();

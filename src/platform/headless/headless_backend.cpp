@@ -1,6 +1,11 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 
@@ -38,6 +43,9 @@ struct Headless {
   std::string console;
   DecoderState decoder;
   std::vector<std::vector<uint16_t>> frames;
+  bool released = false;
+  std::vector<HeadlessChild> children;
+  void (*childAction)() = nullptr;
 };
 
 Headless h;
@@ -173,6 +181,29 @@ std::string parseItem(std::string_view item) {
   return "";
 }
 
+bool executableFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// Where execvp would find `name`: as given when it holds a "/", else the
+// first executable file of that name along PATH.
+bool findsProgram(const std::string& name, bool search) {
+  if (name.empty()) return false;
+  if (!search || name.find('/') != std::string::npos) return executableFile(name);
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/bin:/usr/bin";
+  size_t start = 0;
+  for (;;) {
+    size_t colon = dirs.find(':', start);
+    std::string dir =
+        dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+    if (executableFile((dir.empty() ? std::string(".") : dir) + "/" + name)) return true;
+    if (colon == std::string::npos) return false;
+    start = colon + 1;
+  }
+}
+
 }  // namespace
 
 void headlessReset() { h = Headless{}; }
@@ -221,6 +252,9 @@ std::string headlessAddScript(std::string_view s) {
   }
   return "";
 }
+
+const std::vector<HeadlessChild>& headlessChildren() { return h.children; }
+void headlessSetChildAction(void (*action)()) { h.childAction = action; }
 
 int headlessBeeps() { return h.beeps; }
 const std::vector<HeadlessTone>& headlessTones() { return h.tones; }
@@ -280,6 +314,27 @@ void backendSpeaker(int) {}
 void backendTone(int hz, int ms) { h.tones.push_back({hz, ms}); }
 
 void backendConsoleWrite(const char* text) { h.console += text; }
+
+void backendReleaseTerminal() { h.released = true; }
+void backendRetakeTerminal() { h.released = false; }
+
+int backendRunChild(const char* program, char* const argv[], bool search, int* error) {
+  HeadlessChild c;
+  c.program = program;
+  for (char* const* a = argv; *a; ++a) c.args.emplace_back(*a);
+  c.search = search;
+  char cwd[4096];
+  c.directory = ::getcwd(cwd, sizeof cwd) ? cwd : "";
+  c.terminalReleased = h.released;
+  c.found = findsProgram(c.program, search);
+  h.children.push_back(c);
+  if (!c.found) {
+    *error = ENOENT;
+    return -1;
+  }
+  if (h.childAction) h.childAction();
+  return 0;
+}
 
 void backendExit(int code) {
   h.taken = false;

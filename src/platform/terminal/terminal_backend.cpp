@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -56,6 +57,7 @@ constexpr char kittyPush[] = "\x1b[>1u";
 struct Terminal {
   bool started = false;
   bool stopped = false;
+  bool released = false;  // handed to a child program
   termios saved{};
   PresenterState presenter;
   DecoderState decoder;
@@ -360,7 +362,7 @@ void backendStop() {
 }
 
 void backendPresent() {
-  if (!tty.started) return;
+  if (!tty.started || tty.released) return;
   tty.presentedUs = backendNowUs();
   if (tty.tooSmall) {
     if (!tty.tooSmallShown) presentTooSmall();
@@ -427,6 +429,86 @@ void backendBell() { writeAll(STDOUT_FILENO, "\a", 1); }
 // There is no speaker; tones keep their timing and stay silent.
 void backendSpeaker(int) {}
 void backendTone(int, int) {}
+
+void backendReleaseTerminal() {
+  if (!tty.started || tty.released) return;
+  tty.released = true;
+  terminalTaken = 0;
+  writeAll(STDOUT_FILENO, leaveModes, sizeof leaveModes - 1);
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &tty.saved);
+}
+
+// As after a stop from outside: the modes again, the keyboard protocol
+// asked for anew, and the whole page repainted at the size the terminal
+// has now.
+void backendRetakeTerminal() {
+  if (!tty.released) return;
+  tty.released = false;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &rawForSignals);
+  writeAll(STDOUT_FILENO, enterModes, sizeof enterModes - 1);
+  terminalTaken = 1;
+  tty.kitty = false;
+  readTerminalSize();
+  presenterInvalidate(tty.presenter);
+  tty.tooSmallShown = false;
+}
+
+int backendRunChild(const char* program, char* const argv[], bool search, int* error) {
+  // The exec's failure comes back through a pipe that closes on success.
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    *error = errno;
+    return -1;
+  }
+  // Like system(): Ctrl-C and Ctrl-Backslash are the child's alone, and a stop
+  // from the keyboard stops the editor with it, to continue together.
+  struct sigaction ignore {
+  }, standard{}, oldInt{}, oldQuit{}, oldTstp{};
+  ignore.sa_handler = SIG_IGN;
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&ignore.sa_mask);
+  sigemptyset(&standard.sa_mask);
+  ::sigaction(SIGINT, &ignore, &oldInt);
+  ::sigaction(SIGQUIT, &ignore, &oldQuit);
+  ::sigaction(SIGTSTP, &standard, &oldTstp);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE, SIGWINCH, SIGTERM, SIGHUP})
+      ::signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::close(report[0]);
+    if (search)
+      ::execvp(program, argv);
+    else
+      ::execv(program, argv);
+    int e = errno;
+    writeAll(report[1], reinterpret_cast<const char*>(&e), sizeof e);
+    ::_exit(127);
+  }
+  int failure = pid < 0 ? errno : 0;
+  ::close(report[1]);
+  if (pid > 0) {
+    int e = 0;
+    ssize_t n;
+    do n = ::read(report[0], &e, sizeof e);
+    while (n < 0 && errno == EINTR);
+    if (n == ssize_t(sizeof e)) failure = e;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  ::close(report[0]);
+  ::sigaction(SIGINT, &oldInt, nullptr);
+  ::sigaction(SIGQUIT, &oldQuit, nullptr);
+  ::sigaction(SIGTSTP, &oldTstp, nullptr);
+  if (failure) {
+    *error = failure;
+    return -1;
+  }
+  return 0;
+}
 
 void backendConsoleWrite(const char* text) { writeAll(STDERR_FILENO, text, std::strlen(text)); }
 
