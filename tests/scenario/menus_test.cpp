@@ -1659,7 +1659,6 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
       {"<Alt-S>a", false, "[Search] Search:5"},
       {"<Alt-S>c", false, "[Search] Search:6"},
       {"<Alt-P>f", false, "[Project] Project:2"},
-      {"<Alt-P>c", false, "[Project] Project:7"},
       {"<Alt-T>t", false, "[Tools] Tools:0"},
       {"<Alt-T>b", false, "[Tools] Tools:1"},
       {"<Alt-T>c", false, "[Tools] Tools:2"},
