@@ -34,10 +34,11 @@ test: build
 BENCH_BUILD ?= build-bench
 bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BENCH=ON -DCORVANE_TESTS=OFF
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target corvane startup_bench keystroke_bench list_bench
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target corvane startup_bench keystroke_bench list_bench compile_bench
 	$(BENCH_BUILD)/startup_bench $(BENCH_BUILD)/corvane
 	$(BENCH_BUILD)/keystroke_bench $(BENCH_BUILD)/corvane
 	$(BENCH_BUILD)/list_bench
+	$(BENCH_BUILD)/compile_bench
 
 clean:
 	rm -rf $(BUILD) $(BENCH_BUILD)

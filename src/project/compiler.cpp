@@ -69,6 +69,7 @@ struct Compile {
   std::vector<int> commandCards;   // compiled indexes of Init and Command cards
   std::string pictures;            // the picture list, a line per graphic card
   int badReference = NO_CARD;      // the first reference to a card outside the list
+  std::vector<int> indexOf;        // by card number: its compiled index, -1 when not listed
 };
 
 Compile* compiling = nullptr;
@@ -78,7 +79,9 @@ Compile* compiling = nullptr;
 // it stops the compile.
 int referenceIndex(int card) {
   if (card == HOMECARD) return 0;
-  if (listHas(card)) return compiledIndex(card);
+  if (compiling && card >= 0 && card < int(compiling->indexOf.size()) &&
+      compiling->indexOf[size_t(card)] >= 0)
+    return compiling->indexOf[size_t(card)];
   if (compiling && compiling->badReference == NO_CARD) compiling->badReference = card;
   return 0;
 }
@@ -545,6 +548,10 @@ int compileSaved(Compile& c, const std::string& mapName) {
   std::vector<int> order{HOMECARD};
   for (int n = listNext(LIST_UP, HOMECARD); n >= 0; n = listNext(LIST_UP, n)) order.push_back(n);
   c.offsets.assign(order.size(), 0);
+  // Every compiled index at hand at once: a compile looks one up for each
+  // reference of each card.
+  c.indexOf.assign(MAX_CARD_NUMBER + 1, -1);
+  for (size_t i = 1; i < order.size(); ++i) c.indexOf[size_t(order[i])] = int(i);
 
   const int window = currentWindow;
   const CardWindow kept = windows[window];
@@ -556,7 +563,10 @@ int compileSaved(Compile& c, const std::string& mapName) {
   showInBox(ROW_CREATING, 33, 13, indexName);
 
   compiling = &c;
+  // The card directories do not change while the cards are read.
+  dosTrustRecentListings(true);
   int done = compileCards(c, order);
+  dosTrustRecentListings(false);
   compiling = nullptr;
   std::string map;
   if (done) {
