@@ -35,11 +35,12 @@ test: build
 BENCH_BUILD ?= build-bench
 bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BENCH=ON -DCORVANE_TESTS=OFF
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target corvane startup_bench keystroke_bench list_bench search_bench
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target corvane startup_bench keystroke_bench list_bench search_bench compile_bench
 	$(BENCH_BUILD)/startup_bench $(BENCH_BUILD)/corvane
 	$(BENCH_BUILD)/keystroke_bench $(BENCH_BUILD)/corvane
 	$(BENCH_BUILD)/list_bench
 	$(BENCH_BUILD)/search_bench
+	$(BENCH_BUILD)/compile_bench
 
 clean:
 	rm -rf $(BUILD) $(BENCH_BUILD)

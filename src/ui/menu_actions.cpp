@@ -30,6 +30,7 @@
 #include "platform/graphics_kit.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "project/compiler.h"
 #include "project/erase.h"
 #include "project/project.h"
 #include "project/project_commands.h"
@@ -742,6 +743,17 @@ void drawProjectTexts() {
   putFieldText(titleRow, PROJECT_FIELD_COLUMN, PROJECT_FIELD_WIDTH, fullTitle);
   fillCells(keynameRow, PROJECT_FIELD_COLUMN, PROJECT_FIELD_WIDTH, menuText());
   put(keynameRow, PROJECT_FIELD_COLUMN, current().keyname[0] ? current().keyname : "---");
+}
+
+// Compile Project.
+
+int runCompileProject(const MenuItem&) {
+  if (!projectLoaded) {
+    beep();
+    return ANSWER_DONE;
+  }
+  if (askYesNo(MSG_ARE_YOU_SURE, "", TOPIC_COMPILE_PROJECT) == 1) compileProject();
+  return redrawn(MENU_PROJECT);
 }
 
 // Erase Project.

@@ -113,6 +113,9 @@ void drawProjectFrameField(int row, int col);
 void drawDesignatedHomeField(int row, int col);
 void drawProjectTexts();
 
+// Compile Project.
+int runCompileProject(const MenuItem&);
+
 // Erase Project.
 int checkEraseProject(const MenuItem&);
 int runEraseProject(const MenuItem&);

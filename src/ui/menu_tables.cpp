@@ -127,7 +127,7 @@ constexpr MenuItem projectItems[] = {
     {"Full Title:", 'T', 5, 6, 12, 96, ITEM_STAY, -1, -1, runFullTitle},
     {"Keyname For This Card:       Alt-K", 'K', 0, 8, 9, 151, ITEM_STAY, -1, -1, runKeyname},
     {"Rebuild List", 'R', 0, 11, 14, 56, ITEM_CLOSE, -1, -1, runRebuildList},
-    {"Compile Project", 'C', 0, 12, 17, 57, ITEM_CLOSE, -1, -1, nullptr},
+    {"Compile Project", 'C', 0, 12, 17, 57, ITEM_CLOSE, -1, -1, runCompileProject},
     {"Erase Project", 'E', 0, 14, 15, 149, ITEM_RULE, -1, -1, runEraseProject, -1, nullptr,
      checkEraseProject},
 };

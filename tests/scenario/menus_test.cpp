@@ -1642,7 +1642,6 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
       {"<Alt-F>pos", false, "[File] File Print PrintOptions:9"},
       {"<Alt-W>v", false, "[Window] Window:7"},
       {"<Alt-P>f", false, "[Project] Project:2"},
-      {"<Alt-P>c", false, "[Project] Project:7"},
       {"<Alt-T>t", false, "[Tools] Tools:0"},
       {"<Alt-T>b", false, "[Tools] Tools:1"},
       {"<Alt-T>c", false, "[Tools] Tools:2"},
