@@ -30,6 +30,8 @@ struct EditorHooks {
   void (*setBookmark)() = nullptr;
   // The block commands (a BlockCommand of editor/block_mark.h).
   void (*blockCommand)(int command) = nullptr;
+  // Alt-F2: prints the current card.
+  void (*printCard)() = nullptr;
   // File picker: a chosen name into the buffer; 0 when nothing was chosen.
   int (*pickFile)(char* buffer) = nullptr;
 };

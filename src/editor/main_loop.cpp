@@ -337,14 +337,17 @@ const KeyBinding keyTable[] = {
      [] {
        if (editorHooks.keynameBox) editorHooks.keynameBox();
      }},
-    {KEY_ALT_A, ANY, nullptr},     // ASCII table
-    {KEY_ALT_B, ANY, nullptr},     // BoxDraw
-    {KEY_ALT_C, ANY, nullptr},     // Check Card
-    {KEY_ALT_R, ANY, nullptr},     // Ruler
-    {KEY_ALT_V, ANY, nullptr},     // FileView
-    {KEY_ALT_M, ANY, nullptr},     // macros
-    {KEY_ALT_F2, ANY, needsCard},  // print
-    {KEY_ALT_F3, ANY, nullptr},    // Add to List
+    {KEY_ALT_A, ANY, nullptr},  // ASCII table
+    {KEY_ALT_B, ANY, nullptr},  // BoxDraw
+    {KEY_ALT_C, ANY, nullptr},  // Check Card
+    {KEY_ALT_R, ANY, nullptr},  // Ruler
+    {KEY_ALT_V, ANY, nullptr},  // FileView
+    {KEY_ALT_M, ANY, nullptr},  // macros
+    {KEY_ALT_F2, ANY,
+     [] {
+       if (editorHooks.printCard) editorHooks.printCard();
+     }},
+    {KEY_ALT_F3, ANY, nullptr},  // Add to List
     {KEY_ALT_F4, ANY, exitProgram},
     {KEY_CTRL_B, ANY, blinkOff},
     {KEY_ALT_Z, ANY, nullptr},

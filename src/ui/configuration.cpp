@@ -18,8 +18,6 @@
 #include "tools/print_settings.h"
 #include "tools/search_settings.h"
 
-char printerSetup[PRINTER_SETUP_MAX + 1];
-
 namespace {
 
 // Offsets of the fields that are not plain settings.

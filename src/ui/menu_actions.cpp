@@ -34,6 +34,7 @@
 #include "project/project_list.h"
 #include "tools/fileview_settings.h"
 #include "tools/print_settings.h"
+#include "tools/printing.h"
 #include "tools/search_settings.h"
 #include "ui/configuration.h"
 #include "ui/menu_tables.h"
@@ -812,6 +813,11 @@ int runAllCards(const MenuItem&) {
   return redrawn(MENU_PRINT);
 }
 
+int runPrint(const MenuItem&) {
+  printFromMenu();
+  return ANSWER_DONE;
+}
+
 void drawToPrinterField(int row, int col) { putRadio(row, col, printToPrinter != 0); }
 void drawToDiskFileField(int row, int col) { putRadio(row, col, printToPrinter == 0); }
 void drawOneCardField(int row, int col) { putRadio(row, col, printAllCards == 0); }
@@ -836,6 +842,11 @@ int runPrintDelay(const MenuItem& it) { return editPrintNumber(it, &printDelaySe
 int runBracketLinkwords(const MenuItem&) { return togglePrintOption(&bracketLinkwords); }
 int runIncludeExtension(const MenuItem&) { return togglePrintOption(&includeExtension); }
 int runRemoveCtrlCodes(const MenuItem&) { return togglePrintOption(&keepCtrlCodes); }
+
+int runSetupString(const MenuItem&) {
+  editSetupString();
+  return ANSWER_DONE;
+}
 
 int runSavePrintOptions(const MenuItem&) {
   writeConfiguration();

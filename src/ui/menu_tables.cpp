@@ -180,7 +180,7 @@ constexpr MenuItem printItems[] = {
     {"( ) 1 Card      Alt-F2", 'C', 6, 13, 12, 22, ITEM_STAY, -1, -1, runOneCard, 28,
      drawOneCardField},
     {"( ) All Cards", 'A', 4, 14, 15, 21, ITEM_STAY, -1, -1, runAllCards, 28, drawAllCardsField},
-    {"Print", 'P', 0, 16, 7, 117, ITEM_CLOSE, -1, -1, nullptr},
+    {"Print", 'P', 0, 16, 7, 117, ITEM_CLOSE, -1, -1, runPrint},
 };
 
 constexpr MenuItem printOptionsItems[] = {
@@ -202,7 +202,7 @@ constexpr MenuItem printOptionsItems[] = {
      drawIncludeExtensionField},
     {"[ ] Remove Ctrl Codes", 'R', 4, 20, 23, 203, ITEM_STAY, -1, -1, runRemoveCtrlCodes, 54,
      drawRemoveCtrlCodesField},
-    {"Setup String...", 'S', 0, 21, 17, 199, ITEM_STAY, -1, -1, nullptr},
+    {"Setup String...", 'S', 0, 21, 17, 199, ITEM_STAY, -1, -1, runSetupString},
     {"Save Configuration", 'C', 5, 22, 20, 69, ITEM_STAY, -1, -1, runSavePrintOptions},
 };
 

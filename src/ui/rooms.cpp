@@ -7,6 +7,7 @@
 #include "project/project_commands.h"
 #include "tools/fileview_settings.h"
 #include "tools/print_settings.h"
+#include "tools/printing.h"
 #include "tools/search_settings.h"
 #include "ui/configuration.h"
 #include "ui/help_viewer.h"
@@ -31,10 +32,12 @@ void registerRooms() {
     resetHelpState();
     resetProjectState();
     resetPrintSettings();
+    resetPrintingState();
     resetSearchSettings();
     resetFileViewSettings();
   };
   editorHooks.goToCard = goToCard;
   editorHooks.setBookmark = setBookmark;
+  editorHooks.printCard = printCurrentCard;
   dosSetConfinedNames(isProjectStructureName);
 }

@@ -1639,8 +1639,6 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
     std::string shown;
   } cases[] = {
       {"<Alt-F>d", false, "[File] File:7"},
-      {"<Alt-F>pp", false, "[File] File Print:5"},
-      {"<Alt-F>pos", false, "[File] File Print PrintOptions:9"},
       {"<Alt-E>e", false, "[Edit] Edit:0"},
       {"<Alt-E>i", false, "[Edit] Edit:1"},
       {"<Alt-E>o", false, "[Edit] Edit:2"},
