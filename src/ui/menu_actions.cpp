@@ -36,6 +36,7 @@
 #include "tools/print_settings.h"
 #include "tools/printing.h"
 #include "tools/search_settings.h"
+#include "ui/colour_setup.h"
 #include "ui/configuration.h"
 #include "ui/menu_tables.h"
 #include "ui/menu_values.h"
@@ -922,6 +923,16 @@ int runToplineStatusbar(const MenuItem&) {
 
 int runBottomlineStatusbar(const MenuItem&) {
   if (statusbarRow != 24) moveStatusbar(false);
+  return ANSWER_DONE;
+}
+
+int runColours(const MenuItem&) {
+  colourSetup();
+  return ANSWER_DONE;
+}
+
+int runCursorType(const MenuItem&) {
+  cursorTypeBox();
   return ANSWER_DONE;
 }
 

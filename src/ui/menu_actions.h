@@ -180,6 +180,8 @@ int checkBottomlineStatusbar(const MenuItem&);
 int runToplineStatusbar(const MenuItem&);
 int runBottomlineStatusbar(const MenuItem&);
 int runRestoreBlink(const MenuItem&);
+int runColours(const MenuItem&);
+int runCursorType(const MenuItem&);
 void drawToplineStatusbarField(int row, int col);
 void drawBottomlineStatusbarField(int row, int col);
 void drawRestoreBlinkField(int row, int col);

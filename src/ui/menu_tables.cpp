@@ -229,8 +229,8 @@ constexpr MenuItem splitItems[] = {
 };
 
 constexpr MenuItem screenItems[] = {
-    {"Colors...", 'C', 0, 15, 11, 66, ITEM_CLOSE, -1, -1, nullptr},
-    {"Cursor Type...", 'y', 8, 16, 16, 188, ITEM_STAY, -1, -1, nullptr},
+    {"Colors...", 'C', 0, 15, 11, 66, ITEM_CLOSE, -1, -1, runColours},
+    {"Cursor Type...", 'y', 8, 16, 16, 188, ITEM_STAY, -1, -1, runCursorType},
     {"( ) Topline Statusbar", 'T', 4, 18, 23, 70, ITEM_RULE, -1, -1, runToplineStatusbar, 24,
      drawToplineStatusbarField, checkToplineStatusbar},
     {"( ) Bottomline Statusbar", 'B', 4, 19, 26, 70, ITEM_RULE, -1, -1, runBottomlineStatusbar, 24,

@@ -1665,8 +1665,6 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
       {"<Alt-T>f", false, "[Tools] Tools:4"},
       {"<Alt-T>a", false, "[Tools] Tools:6"},
       {"<Alt-T>m", false, "[Tools] Tools:7"},
-      {"<Alt-O>sc", false, "[Options] Options Screen:0"},
-      {"<Alt-O>sy", false, "[Options] Options Screen:1"},
       // Enter and a click choose the same way.
       {"<Alt-F><Down><Down><Down><Down><Down><Down><Down><Enter>", false, "[File] File:7"},
       {"<Alt-F><Click 4,12><Click 4,12>", false, "[File] File:7"},

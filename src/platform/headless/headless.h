@@ -26,6 +26,8 @@ void headlessReset();
 std::string headlessAddScript(std::string_view script);
 // Whether the display is a colour one (default) and whether there is a mouse.
 void headlessSetDisplay(bool colour, bool mouse);
+// A colour display that cannot tell whether its screen shows colours.
+void headlessSetColourUnknown(bool unknown);
 
 int headlessBeeps();
 const std::vector<HeadlessTone>& headlessTones();

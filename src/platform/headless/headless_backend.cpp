@@ -34,6 +34,7 @@ struct Headless {
   int presents = 0;
   bool taken = false;
   bool colour = true;
+  bool colourUnknown = false;
   bool mouse = true;
   std::string console;
   DecoderState decoder;
@@ -182,6 +183,8 @@ void headlessSetDisplay(bool colour, bool mouse) {
   h.mouse = mouse;
 }
 
+void headlessSetColourUnknown(bool unknown) { h.colourUnknown = unknown; }
+
 std::string headlessAddScript(std::string_view s) {
   if (h.scriptTime < h.clock) h.scriptTime = h.clock;
   size_t i = 0;
@@ -233,6 +236,7 @@ size_t headlessPendingEvents() { return h.script.size(); }
 void backendStart(BackendInfo* info) {
   h.taken = true;
   info->colour = h.colour;
+  info->colourUnknown = h.colourUnknown;
   info->mouseButtons = h.mouse ? 2 : -1;
 }
 
