@@ -38,6 +38,8 @@ struct EditorHooks {
   // Add to List (Alt-F3), and Alt-G on an Init or Command card.
   void (*addToList)() = nullptr;
   void (*runCommandAtCursor)() = nullptr;
+  // Alt-F2: prints the current card.
+  void (*printCard)() = nullptr;
   // File picker: a chosen name into the buffer; 0 when nothing was chosen.
   int (*pickFile)(char* buffer) = nullptr;
 };

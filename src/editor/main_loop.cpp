@@ -396,7 +396,10 @@ const KeyBinding keyTable[] = {
     {KEY_ALT_R, ANY, nullptr},  // Ruler
     {KEY_ALT_V, ANY, nullptr},  // FileView
     {KEY_ALT_M, ANY, macroBoxKey},
-    {KEY_ALT_F2, ANY, needsCard},  // print
+    {KEY_ALT_F2, ANY,
+     [] {
+       if (editorHooks.printCard) editorHooks.printCard();
+     }},
     {KEY_ALT_F3, ANY,
      [] {
        if (editorHooks.addToList) editorHooks.addToList();

@@ -5,7 +5,10 @@
 #include <cstdint>
 
 struct BackendInfo {
-  bool colour = true;    // false: monochrome adapter in mode 7
+  bool colour = true;  // false: monochrome adapter in mode 7
+  // The terminal could not be told apart (no terminfo entry): whether its
+  // screen shows colours is for the user to say.
+  bool colourUnknown = false;
   int mouseButtons = 2;  // -1 without a mouse
 };
 

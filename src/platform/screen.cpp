@@ -106,7 +106,12 @@ void resetScreenState() {
 int videoSetup() {
   BackendInfo info;
   backendStart(&info);
-  if (info.colour) {
+  if (info.colour && info.colourUnknown) {
+    // The colour adapter whose screen may or may not be a colour one.
+    adapterType = 1;
+    videoMode = 3;
+    colourDisplay = 0;
+  } else if (info.colour) {
     adapterType = 3;
     videoMode = 3;
     colourDisplay = 1;

@@ -15,6 +15,9 @@ extern int printDelaySeconds;
 extern int bracketLinkwords;
 extern int includeExtension;
 extern int keepCtrlCodes;  // 0: control codes are removed from the output
+// The printer set-up string: decimal byte values separated by commas.
+constexpr int PRINTER_SETUP_MAX = 120;
+extern char printerSetup[PRINTER_SETUP_MAX + 1];
 
 // Every print option at its start value.
 void resetPrintSettings();

@@ -18,8 +18,6 @@
 #include "tools/print_settings.h"
 #include "tools/search_settings.h"
 
-char printerSetup[PRINTER_SETUP_MAX + 1];
-
 namespace {
 
 // Offsets of the fields that are not plain settings.
@@ -39,35 +37,37 @@ constexpr int BOTTOM_STATUSBAR = 24;
 constexpr int CURSOR_SHAPE_COUNT = 5;
 constexpr int ADAPTER_CGA = 1;  // its screen may or may not be a colour one
 
-// What a byte above a setting's range reads as.
-enum Overflow : uint8_t { CLAMP, ZERO };
+// A byte above its setting's range reads as the setting's value without a
+// configuration file: the byte was not written by this program, so no
+// nearer value can be trusted more.
+constexpr int KEEP_DETECTED = -1;  // the value the display detection gave
 
 struct ByteSetting {
   uint8_t offset;
   int* setting;
   uint8_t maximum;
-  Overflow overflow;
+  int fallback;
 };
 
 // The settings kept as one byte each at a fixed offset.
 constexpr ByteSetting byteSettings[] = {
-    {5, &autoSave, 1, CLAMP},
-    {6, &autoInsert, 1, CLAMP},
-    {7, &pushright, 1, CLAMP},
-    {8, &wrapMode, 2, CLAMP},
-    {12, &accentsOff, 1, ZERO},
-    {13, &colourDisplay, 1, CLAMP},
-    {14, &noBlinkRestore, 1, CLAMP},
-    {20, &includeExtension, 1, CLAMP},
-    {21, &bracketLinkwords, 1, CLAMP},
-    {23, &keepCtrlCodes, 1, ZERO},
-    {24, &printLeftMargin, 40, CLAMP},
-    {25, &printTopMargin, 40, CLAMP},
-    {26, &printHeader, 40, CLAMP},
-    {27, &printFooter, 40, CLAMP},
-    {28, &printLinesPerPage, 99, CLAMP},
-    {29, &printDelaySeconds, 99, CLAMP},
-    {34, &jumpWithoutPrompt, 1, CLAMP},
+    {5, &autoSave, 1, 1},
+    {6, &autoInsert, 1, 0},
+    {7, &pushright, 1, 1},
+    {8, &wrapMode, 2, 1},
+    {12, &accentsOff, 1, 0},
+    {13, &colourDisplay, 1, KEEP_DETECTED},
+    {14, &noBlinkRestore, 1, 0},
+    {20, &includeExtension, 1, 1},
+    {21, &bracketLinkwords, 1, 1},
+    {23, &keepCtrlCodes, 1, 0},
+    {24, &printLeftMargin, 40, 0},
+    {25, &printTopMargin, 40, 0},
+    {26, &printHeader, 40, 2},
+    {27, &printFooter, 40, 2},
+    {28, &printLinesPerPage, 99, 66},
+    {29, &printDelaySeconds, 99, 0},
+    {34, &jumpWithoutPrompt, 1, 0},
 };
 constexpr int BYTE_SETTING_COUNT = int(std::size(byteSettings));
 
@@ -95,7 +95,7 @@ struct Decoded {
 
 int readByteSetting(const ByteSetting& s, uint8_t value) {
   if (value <= s.maximum) return value;
-  return s.overflow == CLAMP ? s.maximum : 0;
+  return s.fallback == KEEP_DETECTED ? *s.setting : s.fallback;
 }
 
 int readCursorShape(uint8_t value) { return value < CURSOR_SHAPE_COUNT ? value : 0; }

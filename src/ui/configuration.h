@@ -6,15 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "tools/print_settings.h"
+
 constexpr char CONFIGURATION_FILE_NAME[] = "CV.CFG";
 constexpr int CONFIGURATION_MAX_SIZE = 512;     // a longer file is refused (message 16)
 constexpr int CONFIGURATION_BUFFER_SIZE = 513;  // room for any file encodeConfiguration makes
 constexpr int CONFIGURATION_FIXED_SIZE = 73;    // the fixed fields and the first byte of the texts
-constexpr int PRINTER_SETUP_MAX = 120;
 constexpr int RESERVED_TEXT_MAX = 18;
-
-// The printer set-up string: decimal byte values separated by commas.
-extern char printerSetup[PRINTER_SETUP_MAX + 1];
 
 // At start-up, after the screen is set up: the settings from the file, or
 // the defaults when there is no usable one (after the message a damaged or

@@ -38,9 +38,11 @@
 #include "tools/fileview_settings.h"
 #include "tools/macro_box.h"
 #include "tools/print_settings.h"
+#include "tools/printing.h"
 #include "tools/search.h"
 #include "tools/search_settings.h"
 #include "tools/shell.h"
+#include "ui/colour_setup.h"
 #include "ui/configuration.h"
 #include "ui/menu_tables.h"
 #include "ui/menu_values.h"
@@ -909,6 +911,11 @@ int runAllCards(const MenuItem&) {
   return redrawn(MENU_PRINT);
 }
 
+int runPrint(const MenuItem&) {
+  printFromMenu();
+  return ANSWER_DONE;
+}
+
 void drawToPrinterField(int row, int col) { putRadio(row, col, printToPrinter != 0); }
 void drawToDiskFileField(int row, int col) { putRadio(row, col, printToPrinter == 0); }
 void drawOneCardField(int row, int col) { putRadio(row, col, printAllCards == 0); }
@@ -933,6 +940,11 @@ int runPrintDelay(const MenuItem& it) { return editPrintNumber(it, &printDelaySe
 int runBracketLinkwords(const MenuItem&) { return togglePrintOption(&bracketLinkwords); }
 int runIncludeExtension(const MenuItem&) { return togglePrintOption(&includeExtension); }
 int runRemoveCtrlCodes(const MenuItem&) { return togglePrintOption(&keepCtrlCodes); }
+
+int runSetupString(const MenuItem&) {
+  editSetupString();
+  return ANSWER_DONE;
+}
 
 int runSavePrintOptions(const MenuItem&) {
   writeConfiguration();
@@ -1008,6 +1020,16 @@ int runToplineStatusbar(const MenuItem&) {
 
 int runBottomlineStatusbar(const MenuItem&) {
   if (statusbarRow != 24) moveStatusbar(false);
+  return ANSWER_DONE;
+}
+
+int runColours(const MenuItem&) {
+  colourSetup();
+  return ANSWER_DONE;
+}
+
+int runCursorType(const MenuItem&) {
+  cursorTypeBox();
   return ANSWER_DONE;
 }
 

@@ -183,7 +183,7 @@ constexpr MenuItem printItems[] = {
     {"( ) 1 Card      Alt-F2", 'C', 6, 13, 12, 22, ITEM_STAY, -1, -1, runOneCard, 28,
      drawOneCardField},
     {"( ) All Cards", 'A', 4, 14, 15, 21, ITEM_STAY, -1, -1, runAllCards, 28, drawAllCardsField},
-    {"Print", 'P', 0, 16, 7, 117, ITEM_CLOSE, -1, -1, nullptr},
+    {"Print", 'P', 0, 16, 7, 117, ITEM_CLOSE, -1, -1, runPrint},
 };
 
 constexpr MenuItem printOptionsItems[] = {
@@ -205,7 +205,7 @@ constexpr MenuItem printOptionsItems[] = {
      drawIncludeExtensionField},
     {"[ ] Remove Ctrl Codes", 'R', 4, 20, 23, 203, ITEM_STAY, -1, -1, runRemoveCtrlCodes, 54,
      drawRemoveCtrlCodesField},
-    {"Setup String...", 'S', 0, 21, 17, 199, ITEM_STAY, -1, -1, nullptr},
+    {"Setup String...", 'S', 0, 21, 17, 199, ITEM_STAY, -1, -1, runSetupString},
     {"Save Configuration", 'C', 5, 22, 20, 69, ITEM_STAY, -1, -1, runSavePrintOptions},
 };
 
@@ -232,8 +232,8 @@ constexpr MenuItem splitItems[] = {
 };
 
 constexpr MenuItem screenItems[] = {
-    {"Colors...", 'C', 0, 15, 11, 66, ITEM_CLOSE, -1, -1, nullptr},
-    {"Cursor Type...", 'y', 8, 16, 16, 188, ITEM_STAY, -1, -1, nullptr},
+    {"Colors...", 'C', 0, 15, 11, 66, ITEM_CLOSE, -1, -1, runColours},
+    {"Cursor Type...", 'y', 8, 16, 16, 188, ITEM_STAY, -1, -1, runCursorType},
     {"( ) Topline Statusbar", 'T', 4, 18, 23, 70, ITEM_RULE, -1, -1, runToplineStatusbar, 24,
      drawToplineStatusbarField, checkToplineStatusbar},
     {"( ) Bottomline Statusbar", 'B', 4, 19, 26, 70, ITEM_RULE, -1, -1, runBottomlineStatusbar, 24,

@@ -12,6 +12,7 @@
 #include "tools/fileview_settings.h"
 #include "tools/macro_box.h"
 #include "tools/print_settings.h"
+#include "tools/printing.h"
 #include "tools/run_command.h"
 #include "tools/search.h"
 #include "tools/search_settings.h"
@@ -38,6 +39,7 @@ void registerRooms() {
     resetHelpState();
     resetProjectState();
     resetPrintSettings();
+    resetPrintingState();
     resetSearchSettings();
     resetFileViewSettings();
     clearBlockBuffer();
@@ -50,5 +52,6 @@ void registerRooms() {
   editorHooks.search = searchProject;
   editorHooks.addToList = addToList;
   editorHooks.runCommandAtCursor = runCommandAtCursor;
+  editorHooks.printCard = printCurrentCard;
   dosSetConfinedNames(isProjectStructureName);
 }

@@ -1638,8 +1638,6 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
     bool homecard;
     std::string shown;
   } cases[] = {
-      {"<Alt-F>pp", false, "[File] File Print:5"},
-      {"<Alt-F>pos", false, "[File] File Print PrintOptions:9"},
       {"<Alt-W>v", false, "[Window] Window:7"},
       {"<Alt-P>f", false, "[Project] Project:2"},
       {"<Alt-T>t", false, "[Tools] Tools:0"},
@@ -1647,8 +1645,6 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
       {"<Alt-T>c", false, "[Tools] Tools:2"},
       {"<Alt-T>r", false, "[Tools] Tools:3"},
       {"<Alt-T>f", false, "[Tools] Tools:4"},
-      {"<Alt-O>sc", false, "[Options] Options Screen:0"},
-      {"<Alt-O>sy", false, "[Options] Options Screen:1"},
       // Enter and a click choose the same way.
       {"<Alt-W><Down><Down><Down><Down><Down><Down><Down><Enter>", false, "[Window] Window:7"},
       {"<Alt-W><Click 24,12><Click 24,12>", false, "[Window] Window:7"},

@@ -220,6 +220,8 @@ TEST_F(Configuration, LongTextsAreCutOnReading) {
   EXPECT_EQ(readFile("CV.CFG").substr(72), Bytes(18, 'R') + " " + setup.substr(0, 120) + " ");
 }
 
+// A byte above its setting's range reads as the value without a
+// configuration file, with no message.
 TEST_F(Configuration, ValuesOutOfRangeAreKeptInRange) {
   Bytes file = layoutFile({});
   for (int at = 4; at < 72; ++at) file[size_t(at)] = char(0xFF);
@@ -230,26 +232,26 @@ TEST_F(Configuration, ValuesOutOfRangeAreKeptInRange) {
     int value, expected;
   } expects[] = {
       {"autoSave", autoSave, 1},
-      {"autoInsert", autoInsert, 1},
+      {"autoInsert", autoInsert, 0},
       {"pushright", pushright, 1},
-      {"wrapMode", wrapMode, 2},
+      {"wrapMode", wrapMode, 1},
       {"statusbarRow", statusbarRow, 0},
       {"firstEditRow", firstEditRow, 1},
       {"lastEditRow", lastEditRow, 24},
       {"cursorType", cursorType, 0},
       {"accentsOff", accentsOff, 0},
       {"colour screen", colourDisplay, 1},
-      {"noBlinkRestore", noBlinkRestore, 1},
+      {"noBlinkRestore", noBlinkRestore, 0},
       {"includeExtension", includeExtension, 1},
       {"bracketLinkwords", bracketLinkwords, 1},
       {"keepCtrlCodes", keepCtrlCodes, 0},
-      {"printLeftMargin", printLeftMargin, 40},
-      {"printTopMargin", printTopMargin, 40},
-      {"printHeader", printHeader, 40},
-      {"printFooter", printFooter, 40},
-      {"printLinesPerPage", printLinesPerPage, 99},
-      {"printDelaySeconds", printDelaySeconds, 99},
-      {"jumpWithoutPrompt", jumpWithoutPrompt, 1},
+      {"printLeftMargin", printLeftMargin, 0},
+      {"printTopMargin", printTopMargin, 0},
+      {"printHeader", printHeader, 2},
+      {"printFooter", printFooter, 2},
+      {"printLinesPerPage", printLinesPerPage, 66},
+      {"printDelaySeconds", printDelaySeconds, 0},
+      {"jumpWithoutPrompt", jumpWithoutPrompt, 0},
       {"a colour item", colourItems[COLOUR_HELP_TEXT], 0xFF00},
   };
   for (const Expect& e : expects) EXPECT_EQ(e.value, e.expected) << e.name;

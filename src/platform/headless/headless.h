@@ -37,6 +37,8 @@ void headlessReset();
 std::string headlessAddScript(std::string_view script);
 // Whether the display is a colour one (default) and whether there is a mouse.
 void headlessSetDisplay(bool colour, bool mouse);
+// A colour display that cannot tell whether its screen shows colours.
+void headlessSetColourUnknown(bool unknown);
 
 // Every child program asked for, oldest first. No program is started: one
 // counts as found when it is an executable file, by its path or along PATH.

@@ -39,6 +39,7 @@ struct Headless {
   int presents = 0;
   bool taken = false;
   bool colour = true;
+  bool colourUnknown = false;
   bool mouse = true;
   std::string console;
   DecoderState decoder;
@@ -213,6 +214,8 @@ void headlessSetDisplay(bool colour, bool mouse) {
   h.mouse = mouse;
 }
 
+void headlessSetColourUnknown(bool unknown) { h.colourUnknown = unknown; }
+
 std::string headlessAddScript(std::string_view s) {
   if (h.scriptTime < h.clock) h.scriptTime = h.clock;
   size_t i = 0;
@@ -267,6 +270,7 @@ size_t headlessPendingEvents() { return h.script.size(); }
 void backendStart(BackendInfo* info) {
   h.taken = true;
   info->colour = h.colour;
+  info->colourUnknown = h.colourUnknown;
   info->mouseButtons = h.mouse ? 2 : -1;
 }
 

@@ -203,7 +203,8 @@ void readTerminalSize() {
 void readCapabilities(BackendInfo* info) {
   int err = 0;
   int colours = 16;
-  if (::setupterm(nullptr, STDOUT_FILENO, &err) == 0) {
+  bool known = ::setupterm(nullptr, STDOUT_FILENO, &err) == 0;
+  if (known) {
     // A terminal without the capability (-1, as vt100) has no colours.
     int n = ::tigetnum("colors");
     colours = n > 0 ? n : 0;
@@ -221,6 +222,7 @@ void readCapabilities(BackendInfo* info) {
   bool mono = (noColour && *noColour) || colours < 8;
   tty.presenter.colours = mono ? TERM_MONO : colours >= 16 ? TERM_COLOURS_16 : TERM_COLOURS_8;
   info->colour = !mono;
+  info->colourUnknown = !known && !mono;
   info->mouseButtons = tty.mouseButtons;
 }
 
