@@ -30,8 +30,9 @@ struct EditorHooks {
   void (*setBookmark)() = nullptr;
   // The block commands (a BlockCommand of editor/block_mark.h).
   void (*blockCommand)(int command) = nullptr;
-  // File picker: a chosen name into the buffer; 0 when nothing was chosen.
-  int (*pickFile)(char* buffer) = nullptr;
+  // File picker: a chosen name into the buffer of `size` bytes; 0 when
+  // nothing was chosen.
+  int (*pickFile)(char* buffer, int size) = nullptr;
 };
 
 extern EditorHooks editorHooks;

@@ -5,6 +5,7 @@
 #include "platform/dos_fs.h"
 #include "project/project.h"
 #include "project/project_commands.h"
+#include "tools/file_picker.h"
 #include "tools/fileview_settings.h"
 #include "tools/print_settings.h"
 #include "tools/search_settings.h"
@@ -36,5 +37,6 @@ void registerRooms() {
   };
   editorHooks.goToCard = goToCard;
   editorHooks.setBookmark = setBookmark;
+  editorHooks.pickFile = pickFile;
   dosSetConfinedNames(isProjectStructureName);
 }
