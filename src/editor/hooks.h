@@ -33,6 +33,8 @@ struct EditorHooks {
   // File picker: a chosen name into the buffer of `size` bytes; 0 when
   // nothing was chosen.
   int (*pickFile)(char* buffer, int size) = nullptr;
+  // FileView (Alt-V).
+  void (*fileView)() = nullptr;
 };
 
 extern EditorHooks editorHooks;

@@ -32,6 +32,7 @@
 #include "project/project.h"
 #include "project/project_commands.h"
 #include "project/project_list.h"
+#include "tools/fileview.h"
 #include "tools/fileview_settings.h"
 #include "tools/print_settings.h"
 #include "tools/search_settings.h"
@@ -515,6 +516,11 @@ int runExchangeWindows(const MenuItem&) {
 
 int runPreviousWindow(const MenuItem&) {
   switchWindow(previousWindow);
+  return ANSWER_DONE;
+}
+
+int runFileView(const MenuItem&) {
+  runFileView();
   return ANSWER_DONE;
 }
 

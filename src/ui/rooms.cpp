@@ -6,6 +6,7 @@
 #include "project/project.h"
 #include "project/project_commands.h"
 #include "tools/file_picker.h"
+#include "tools/fileview.h"
 #include "tools/fileview_settings.h"
 #include "tools/print_settings.h"
 #include "tools/search_settings.h"
@@ -18,7 +19,10 @@ void registerRooms() {
   editorHooks = EditorHooks{};
   editorHooks.showHelp = showHelp;
   editorHooks.openHelpFile = openHelpFile;
-  editorHooks.closeFiles = closeHelpFile;
+  editorHooks.closeFiles = [] {
+    closeHelpFile();
+    closeFileView();
+  };
   editorHooks.runMenu = [](int menu) { runMenu(menu == MENU_LAST_USED ? lastMenu : menu); };
   editorHooks.keynameBox = keynameBox;
   editorHooks.readConfiguration = readConfiguration;
@@ -34,9 +38,11 @@ void registerRooms() {
     resetPrintSettings();
     resetSearchSettings();
     resetFileViewSettings();
+    closeFileView();
   };
   editorHooks.goToCard = goToCard;
   editorHooks.setBookmark = setBookmark;
   editorHooks.pickFile = pickFile;
+  editorHooks.fileView = runFileView;
   dosSetConfinedNames(isProjectStructureName);
 }

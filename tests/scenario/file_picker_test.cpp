@@ -33,8 +33,9 @@ class FilePicker : public ScenarioTest {
   }
 
   // Runs the picker on `script`: its answer, and the name in `picked`.
-  int pick(const std::string& script) {
+  int pick(const std::string& script, int anyDirectory = 0) {
     startPlatform(script);
+    anyDirectoryMode = anyDirectory;
     char buffer[ANY_DIRECTORY_NAME_SIZE] = {};
     int answer = -9;
     EXPECT_FALSE(runUntilIdle([&] { answer = pickFile(buffer, sizeof buffer); }));
@@ -147,15 +148,13 @@ TEST_F(FilePicker, NamesGivenBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    anyDirectoryMode = c.anyDirectory;
-    EXPECT_EQ(pick(c.script), 1);
+    EXPECT_EQ(pick(c.script, c.anyDirectory), 1);
     EXPECT_EQ(picked, c.name);
   }
   // Up from where the picker started: the parent's files come with their
   // directory.
   std::filesystem::current_path(dir / "SUB");
-  anyDirectoryMode = 1;
-  EXPECT_EQ(pick("<Enter><Down><Down><Down><Enter>"), 1);
+  EXPECT_EQ(pick("<Enter><Down><Down><Down><Enter>", 1), 1);
   EXPECT_EQ(picked, here + "\\TOP.TXT");
   std::filesystem::current_path(dir);
 }

@@ -1652,7 +1652,6 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
       {"<Alt-E>d", false, "[Edit] Edit:8"},
       {"<Alt-E>t", false, "[Edit] Edit:9"},
       {"<Alt-L>i", false, "[Link] Link:5"},
-      {"<Alt-W>v", false, "[Window] Window:7"},
       {"<Alt-S>d", false, "[Search] Search:2"},
       {"<Alt-S>u", false, "[Search] Search:3"},
       {"<Alt-S>p", false, "[Search] Search:4"},
