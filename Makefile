@@ -1,7 +1,8 @@
 # Thin wrapper over CMake. `make run` starts the editor on the example
 # project, `make test` runs
 # every test, `make bench` measures the terminal path
-# (start-up and idle, single keystrokes, then the project list build).
+# (start-up and idle, single keystrokes, then the project list build and
+# FileView's paging on a 1 MB and a 1 GB file).
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -34,10 +35,11 @@ test: build
 BENCH_BUILD ?= build-bench
 bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BENCH=ON -DCORVANE_TESTS=OFF
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target corvane startup_bench keystroke_bench list_bench
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target corvane startup_bench keystroke_bench list_bench fileview_bench
 	$(BENCH_BUILD)/startup_bench $(BENCH_BUILD)/corvane
 	$(BENCH_BUILD)/keystroke_bench $(BENCH_BUILD)/corvane
 	$(BENCH_BUILD)/list_bench
+	$(BENCH_BUILD)/fileview_bench
 
 clean:
 	rm -rf $(BUILD) $(BENCH_BUILD)
