@@ -1,8 +1,9 @@
 # Thin wrapper over CMake. `make run` starts the editor on the example
 # project, `make test` runs
 # every test, `make bench` measures the terminal path
-# (start-up and idle, single keystrokes, then the project list build)
-# and a search across every card against grep.
+# (start-up and idle, single keystrokes, the project list build, a search
+# across every card against grep, the compile, and FileView's paging on a
+# 1 MB and a 1 GB file).
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -35,12 +36,13 @@ test: build
 BENCH_BUILD ?= build-bench
 bench:
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BENCH=ON -DCORVANE_TESTS=OFF
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target corvane startup_bench keystroke_bench list_bench search_bench compile_bench
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target corvane startup_bench keystroke_bench list_bench search_bench compile_bench fileview_bench
 	$(BENCH_BUILD)/startup_bench $(BENCH_BUILD)/corvane
 	$(BENCH_BUILD)/keystroke_bench $(BENCH_BUILD)/corvane
 	$(BENCH_BUILD)/list_bench
 	$(BENCH_BUILD)/search_bench
 	$(BENCH_BUILD)/compile_bench
+	$(BENCH_BUILD)/fileview_bench
 
 clean:
 	rm -rf $(BUILD) $(BENCH_BUILD)

@@ -17,8 +17,8 @@ namespace {
 // character no file name holds.
 void refuseName(int message) { showMessage(MESSAGE_WAIT, message, ""); }
 
-int pickInto(char* buffer) {
-  if (editorHooks.pickFile) return editorHooks.pickFile(buffer);
+int pickInto(char* buffer, int size) {
+  if (editorHooks.pickFile) return editorHooks.pickFile(buffer, size);
   beep();  // no picker in this build
   return 0;
 }
@@ -51,7 +51,7 @@ int askFileName(int noPicker, int row, int column, int width, char* buffer, int 
     if (!noPicker && (answer == -1 || (answer == 1 && std::strcmp(buffer, "*.*") == 0))) {
       if (answer == 1) buffer[0] = 0;
       hideCursor();
-      if (!pickInto(buffer)) continue;
+      if (!pickInto(buffer, anyDirectoryMode ? ANY_DIRECTORY_NAME_SIZE : width + 1)) continue;
     }
     if (!buffer[0]) {
       hideCursor();

@@ -7,6 +7,9 @@
 // While FileView runs the picker takes any path, directories included, and
 // the field takes whatever it returns.
 extern int anyDirectoryMode;
+// The bytes of askFileName's buffer while anyDirectoryMode is set: room
+// for a name with its directory, however narrow the field.
+constexpr int ANY_DIRECTORY_NAME_SIZE = 160;
 
 // The message that refuses a typed file name in a field `width` cells
 // wide (17 a directory and 92 an extension in an 8-cell field, 24 a
@@ -15,6 +18,8 @@ int fileNameRefusal(const char* name, int width);
 
 // Edits a file name in a field of the box the caller has drawn. With
 // `noPicker` 0 the field starts as "*.*" and F8 opens the file picker.
+// `buffer` holds `width` + 1 bytes, or ANY_DIRECTORY_NAME_SIZE while
+// anyDirectoryMode is set.
 // 1 with a usable name in `buffer`, 0 when the writer cancelled.
 int askFileName(int noPicker, int row, int column, int width, char* buffer, int buttonCount,
                 const ButtonRange* buttons);

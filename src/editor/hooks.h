@@ -40,8 +40,11 @@ struct EditorHooks {
   void (*runCommandAtCursor)() = nullptr;
   // Alt-F2: prints the current card.
   void (*printCard)() = nullptr;
-  // File picker: a chosen name into the buffer; 0 when nothing was chosen.
-  int (*pickFile)(char* buffer) = nullptr;
+  // File picker: a chosen name into the buffer of `size` bytes; 0 when
+  // nothing was chosen.
+  int (*pickFile)(char* buffer, int size) = nullptr;
+  // FileView (Alt-V).
+  void (*fileView)() = nullptr;
 };
 
 extern EditorHooks editorHooks;

@@ -89,6 +89,12 @@ void markUnlessMarked(int type) {
   if (blockMark.state != 2) markBlock(type);
 }
 
+// FileView, then the whole statusbar for what it leaves: the V, a mark.
+void fileView() {
+  if (editorHooks.fileView) editorHooks.fileView();
+  updateStatusbar(STATUS_ALL);
+}
+
 // Ins without Shift puts one space at the cursor, in overwrite mode too;
 // with Shift it slides the text right.
 void insertSpace() {
@@ -394,7 +400,7 @@ const KeyBinding keyTable[] = {
     {KEY_ALT_B, ANY, nullptr},  // BoxDraw
     {KEY_ALT_C, ANY, nullptr},  // Check Card
     {KEY_ALT_R, ANY, nullptr},  // Ruler
-    {KEY_ALT_V, ANY, nullptr},  // FileView
+    {KEY_ALT_V, ANY, fileView},
     {KEY_ALT_M, ANY, macroBoxKey},
     {KEY_ALT_F2, ANY,
      [] {

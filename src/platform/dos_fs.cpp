@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <unordered_map>
@@ -847,6 +848,17 @@ std::vector<std::string> dosListDirectory(const char* dosDir, bool files, bool d
   if (directories) all.insert(all.end(), listing->directories.begin(), listing->directories.end());
   std::sort(all.begin(), all.end());
   return all;
+}
+
+std::string dosCurrentDirectory() {
+  char* cwd = ::getcwd(nullptr, 0);
+  if (!cwd) return "";
+  std::string dos;
+  bool spelt = dosSpelling(cwd, dos);
+  std::free(cwd);
+  if (!spelt || dos.empty() || dos[0] != '/') return "";
+  std::replace(dos.begin(), dos.end(), '/', '\\');
+  return "C:" + dos;
 }
 
 int dosDirectoryExists(const char* dosName) {

@@ -117,6 +117,9 @@ std::string dosFindFileWithExtension(const char* dosDir, const char* extension);
 // During a walk over many cards: directory listings seen unchanged a
 // moment ago are used without looking at the directory again.
 void dosTrustRecentListings(bool trust);
+// The current directory as a DOS path on the one drive: "C:\" and the
+// host path's components. Empty when code page 437 cannot spell it.
+std::string dosCurrentDirectory();
 // 1 when a directory of that name exists.
 int dosDirectoryExists(const char* dosName);
 // 1 when anything (file or directory) of that name exists.

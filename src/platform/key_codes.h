@@ -91,6 +91,7 @@ enum : uint16_t {
   KEY_ALT_R = 0x1300,
   KEY_ALT_S = 0x1F00,
   KEY_ALT_T = 0x1400,
+  KEY_ALT_U = 0x1600,
   KEY_ALT_V = 0x2F00,
   KEY_ALT_W = 0x1100,
   KEY_ALT_Z = 0x2C00,

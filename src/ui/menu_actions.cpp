@@ -35,6 +35,7 @@
 #include "project/project.h"
 #include "project/project_commands.h"
 #include "project/project_list.h"
+#include "tools/fileview.h"
 #include "tools/fileview_settings.h"
 #include "tools/macro_box.h"
 #include "tools/print_settings.h"
@@ -578,6 +579,11 @@ int runExchangeWindows(const MenuItem&) {
 
 int runPreviousWindow(const MenuItem&) {
   switchWindow(previousWindow);
+  return ANSWER_DONE;
+}
+
+int runFileView(const MenuItem&) {
+  runFileView();
   return ANSWER_DONE;
 }
 

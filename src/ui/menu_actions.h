@@ -82,6 +82,7 @@ int runUpperSpace(const MenuItem&);
 int runLowerSpace(const MenuItem&);
 int runExchangeWindows(const MenuItem&);
 int runPreviousWindow(const MenuItem&);
+int runFileView(const MenuItem&);
 int runAskWindow(const MenuItem&);  // the window fields of Copy TO, Copy FROM and Switch
 void finishCopyWindowTo();
 void finishCopyWindowFrom();

@@ -98,7 +98,7 @@ constexpr MenuItem windowItems[] = {
     {"Switch to Window [ ]     Alt-#", 'S', 0, 9, 18, 45, ITEM_STAY, -1, -1, runAskWindow, 38,
      nullptr, nullptr, finishSwitchWindow},
     {"Previous Window         Ctrl-V", 'P', 0, 10, 17, 104, ITEM_CLOSE, -1, -1, runPreviousWindow},
-    {"FileView...              Alt-V", 'V', 4, 12, 13, 51, ITEM_CLOSE, -1, -1, nullptr},
+    {"FileView...              Alt-V", 'V', 4, 12, 13, 51, ITEM_CLOSE, -1, -1, runFileView},
 };
 
 constexpr MenuItem searchItems[] = {

@@ -9,6 +9,8 @@
 #include "platform/dos_fs.h"
 #include "project/project.h"
 #include "project/project_commands.h"
+#include "tools/file_picker.h"
+#include "tools/fileview.h"
 #include "tools/fileview_settings.h"
 #include "tools/macro_box.h"
 #include "tools/print_settings.h"
@@ -25,7 +27,10 @@ void registerRooms() {
   editorHooks = EditorHooks{};
   editorHooks.showHelp = showHelp;
   editorHooks.openHelpFile = openHelpFile;
-  editorHooks.closeFiles = closeHelpFile;
+  editorHooks.closeFiles = [] {
+    closeHelpFile();
+    closeFileView();
+  };
   editorHooks.runMenu = [](int menu) { runMenu(menu == MENU_LAST_USED ? lastMenu : menu); };
   editorHooks.keynameBox = keynameBox;
   editorHooks.readConfiguration = readConfiguration;
@@ -43,6 +48,7 @@ void registerRooms() {
     resetSearchSettings();
     resetFileViewSettings();
     clearBlockBuffer();
+    closeFileView();
   };
   editorHooks.macroBox = macroBox;
   setRecordFullHandler(recordBufferFull);
@@ -53,5 +59,7 @@ void registerRooms() {
   editorHooks.addToList = addToList;
   editorHooks.runCommandAtCursor = runCommandAtCursor;
   editorHooks.printCard = printCurrentCard;
+  editorHooks.pickFile = pickFile;
+  editorHooks.fileView = runFileView;
   dosSetConfinedNames(isProjectStructureName);
 }

@@ -134,6 +134,7 @@ const NamedKey NAMED_KEYS[] = {
     KEY(KEY_ALT_R, altKeyCode('r')),
     KEY(KEY_ALT_S, altKeyCode('s')),
     KEY(KEY_ALT_T, altKeyCode('t')),
+    KEY(KEY_ALT_U, altKeyCode('u')),
     KEY(KEY_ALT_V, altKeyCode('v')),
     KEY(KEY_ALT_W, altKeyCode('w')),
     KEY(KEY_ALT_Z, altKeyCode('z')),

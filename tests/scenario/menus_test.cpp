@@ -1638,7 +1638,6 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
     bool homecard;
     std::string shown;
   } cases[] = {
-      {"<Alt-W>v", false, "[Window] Window:7"},
       {"<Alt-P>f", false, "[Project] Project:2"},
       {"<Alt-T>t", false, "[Tools] Tools:0"},
       {"<Alt-T>b", false, "[Tools] Tools:1"},
@@ -1646,8 +1645,8 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
       {"<Alt-T>r", false, "[Tools] Tools:3"},
       {"<Alt-T>f", false, "[Tools] Tools:4"},
       // Enter and a click choose the same way.
-      {"<Alt-W><Down><Down><Down><Down><Down><Down><Down><Enter>", false, "[Window] Window:7"},
-      {"<Alt-W><Click 24,12><Click 24,12>", false, "[Window] Window:7"},
+      {"<Alt-T><Down><Up><Enter>", false, "[Tools] Tools:0"},
+      {"<Alt-T><Down><Click 50,2><Click 50,2>", false, "[Tools] Tools:0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

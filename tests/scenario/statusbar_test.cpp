@@ -49,6 +49,8 @@ class StatusbarTest : public ScenarioTest {
   void startBar(std::string_view script = "") {
     startPlatform(script);
     currentWindow = previousWindow = 0;
+    // The field on its own: a test that wants a picker gives it one.
+    editorHooks.pickFile = nullptr;
   }
 };
 
@@ -776,7 +778,7 @@ TEST_F(StatusbarTest, FileNameAnyDirectoryModeTakesThePath) {
 // A picker that records what it was given and answers with `pickAnswer`.
 std::string pickGiven;
 const char* pickAnswer = nullptr;
-int fakePicker(char* buffer) {
+int fakePicker(char* buffer, int) {
   pickGiven = buffer;
   if (!pickAnswer) return 0;
   std::strcpy(buffer, pickAnswer);
