@@ -26,6 +26,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "tools/fileview_settings.h"
+#include "tools/macro_box.h"
 #include "tools/search_settings.h"
 
 namespace {
@@ -731,6 +732,10 @@ int onKey(uint16_t key) {
     case KEY_GREY_PLUS: searchView(1); return STAY;
     case KEY_GREY_MINUS: searchView(-1); return STAY;
     case KEY_ALT_V: return RETURN;
+    case KEY_ALT_M:
+      macroBox();
+      drawStatusLines();
+      return STAY;
     case KEY_F1: showHelpTopic(TOPIC_ABOUT_FILEVIEW); return STAY;
     case KEY_ALT_F1: showHelpTopic(TOPIC_RETRACE); return STAY;
     default: break;

@@ -19,6 +19,9 @@ class MacroBox : public ScenarioTest {
  protected:
   void start(const std::string& script) {
     headlessReset();
+    std::string text;
+    for (int i = 1; i <= 100; ++i) text += "row " + std::to_string(i) + "\n";
+    writeFile("LONG.TXT", text);
     writeFile("ZOO", cardFile({.kind = KIND_HOME, .projectDir = "ZOO_", .lines = {"", "", ""}}));
     ASSERT_TRUE(run({"ZOO"}, "<Wait 20><Esc>" + script + "<Wait 1>").idle);
   }
@@ -81,6 +84,13 @@ TEST_F(MacroBox, AMacroMayRunAMenuCommand) {
 TEST_F(MacroBox, FromTheToolsMenu) {
   start("<Alt-T>mrab<Alt-T>ma<F12>" + play);
   EXPECT_EQ(lineBytes(0), "abab");
+}
+
+TEST_F(MacroBox, InFileView) {
+  // Recorded and played inside FileView: a page down.
+  start("<Alt-V>LONG.TXT<Ctrl-Enter><Enter><Wait 1><Alt-M>r<PgDn><Alt-M>a<F12><Home>" + play);
+  EXPECT_EQ(macroCount, 1);
+  EXPECT_EQ(screenRow(1).substr(0, 6), "row 24");
 }
 
 }  // namespace
