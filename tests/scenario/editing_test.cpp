@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "blocks/block_operations.h"
 #include "editor/block_mark.h"
 #include "editor/card_file.h"
 #include "editor/card_window.h"
@@ -1005,11 +1006,16 @@ const Key randomKeys[] = {
        updateStatusbar(STATUS_LINE);
      },
      1},
-    {"F3 mark", 3, [](std::mt19937&) { markBlock(MARK_STREAM); }},
+    {"F3 mark", 4, [](std::mt19937&) { markBlock(MARK_STREAM); }},
     {"F7 mark", 2, [](std::mt19937&) { markBlock(MARK_LINE); }},
     {"Ctrl-F7 mark", 2, [](std::mt19937&) { markBlock(MARK_COLUMN); }},
     {"Ctrl-F5", 1, [](std::mt19937&) { markBlock(MARK_ALL); }},
     {"F5", 2, [](std::mt19937&) { markBlock(MARK_UNMARK); }},
+    {"F3 paste", 3, [](std::mt19937&) { blockCommand(BLOCK_PASTE); }},
+    {"F6 move", 3, [](std::mt19937&) { blockCommand(BLOCK_MOVE); }},
+    {"F4 delete", 2, [](std::mt19937&) { blockCommand(BLOCK_DELETE); }},
+    {"Ctrl-F4", 2, [](std::mt19937&) { blockCommand(BLOCK_UNDELETE); }},
+    {"F8", 1, [](std::mt19937&) { blockCommand(BLOCK_CHANGE_CASE); }},
     {"Edit Slide Right", 1, [](std::mt19937&) { slideText(2); }},
     {"Edit Slide Left", 1, [](std::mt19937&) { slideText(-2); }},
     {"F10", 1,
