@@ -1,6 +1,7 @@
 // Functions of higher rooms that the editor calls. The program's entry
 // registers them once, before start-up; an unregistered one does nothing.
 #pragma once
+#include <cstdint>
 
 struct EditorHooks {
   // Help viewer: shows a topic; TOPIC_RETRACE the one shown before.
@@ -30,6 +31,8 @@ struct EditorHooks {
   void (*setBookmark)() = nullptr;
   // The block commands (a BlockCommand of editor/block_mark.h).
   void (*blockCommand)(int command) = nullptr;
+  // The ASCII table (Alt-A): the code chosen, 0 for none.
+  uint8_t (*asciiTable)() = nullptr;
   // The Keystroke Macros box (Alt-M).
   void (*macroBox)() = nullptr;
   // Search and replace across the cards (kind: 0 up, 1 down, 2 replace

@@ -1,5 +1,6 @@
 #include "editor/main_loop.h"
 
+#include "editor/accents.h"
 #include "editor/block_mark.h"
 #include "editor/card_file.h"
 #include "editor/card_window.h"
@@ -182,6 +183,14 @@ void unmarkIfMarked() {
     drawCard();
     updateStatusbar(STATUS_ALL);
   }
+}
+
+// The character chosen in the ASCII table is typed at the cursor.
+void asciiTableKey() {
+  if (!editorHooks.asciiTable) return;
+  uint8_t code = editorHooks.asciiTable();
+  placeCursor();
+  if (code) typeChar(code);
 }
 
 void macroBoxKey() {
@@ -396,7 +405,7 @@ const KeyBinding keyTable[] = {
      [] {
        if (editorHooks.keynameBox) editorHooks.keynameBox();
      }},
-    {KEY_ALT_A, ANY, nullptr},  // ASCII table
+    {KEY_ALT_A, ANY, asciiTableKey},
     {KEY_ALT_B, ANY, nullptr},  // BoxDraw
     {KEY_ALT_C, ANY, nullptr},  // Check Card
     {KEY_ALT_R, ANY, nullptr},  // Ruler
@@ -437,8 +446,10 @@ void handleKey(uint16_t key) {
   uint8_t ch = uint8_t(key & 0xFF);
   uint8_t scan = uint8_t(key >> 8);
   if (key == KEY_GRAVE || key == KEY_TILDE) {
-    // Accent keys compose accented characters where that is on and built.
-    typeChar(ch);
+    // After a letter the accent keys compose it, unless accents are off.
+    if (!accentsOff && current().inUse)
+      ch = composeAccent(current().lines[cursorLine(currentWindow)], current().cursorIndex, 1);
+    if (ch) typeChar(ch);
     return;
   }
   switch (key) {

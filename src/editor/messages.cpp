@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "editor/accents.h"
 #include "editor/colours.h"
 #include "editor/help_topics.h"
 #include "editor/hooks.h"
+#include "editor/settings.h"
 #include "editor/statusbar.h"
 #include "macros/macros.h"
 #include "platform/graphics_kit.h"
@@ -423,6 +425,15 @@ int editTextField(int row, int col, int width, int helpTopic, uint16_t exitKey,
     } else if (k == KEY_END || k == KEY_KP_1 || k == KEY_GREY_END || k == KEY_CTRL_L) {
       pos = std::min(n, width - 1);
     } else if (typesCharacter(k)) {
+      // An accent after a letter composes it; typed twice it is typed.
+      if ((k == KEY_GRAVE || k == KEY_TILDE) && !accentsOff) {
+        setCursor(row, col + pos);
+        ch = composeAccent(reinterpret_cast<uint8_t*>(buffer), pos, 0);
+        if (!ch) {
+          show(entry);
+          continue;
+        }
+      }
       if (pos < width) {
         buffer[pos] = char(ch);
         if (pos == n) buffer[pos + 1] = 0;

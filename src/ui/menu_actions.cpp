@@ -15,6 +15,7 @@
 #include "editor/colours.h"
 #include "editor/help_topics.h"
 #include "editor/hooks.h"
+#include "editor/line_editing.h"
 #include "editor/message_table.h"
 #include "editor/messages.h"
 #include "editor/paragraph.h"
@@ -35,6 +36,7 @@
 #include "project/project.h"
 #include "project/project_commands.h"
 #include "project/project_list.h"
+#include "tools/ascii_table.h"
 #include "tools/fileview.h"
 #include "tools/fileview_settings.h"
 #include "tools/macro_box.h"
@@ -1056,6 +1058,13 @@ int runAccents(const MenuItem&) {
 }
 
 void drawAccentsField(int row, int col) { putCheck(row, col, accentsOff == 0); }
+
+int runAsciiTable(const MenuItem&) {
+  uint8_t code = asciiTable();
+  placeCursor();
+  if (code && current().inUse) typeChar(code);
+  return ANSWER_DONE;
+}
 
 int runMacroBox(const MenuItem&) {
   macroBox();

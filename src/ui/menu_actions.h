@@ -47,6 +47,7 @@ int runJustify(const MenuItem&);
 int runUnjustify(const MenuItem&);
 
 // Tools.
+int runAsciiTable(const MenuItem&);
 int runMacroBox(const MenuItem&);
 
 // Link.

@@ -133,7 +133,7 @@ constexpr MenuItem projectItems[] = {
 };
 
 constexpr MenuItem toolsItems[] = {
-    {"Ascii Table    Alt-A", 'T', 6, 2, 13, 198, ITEM_CLOSE, -1, -1, nullptr},
+    {"Ascii Table    Alt-A", 'T', 6, 2, 13, 198, ITEM_CLOSE, -1, -1, runAsciiTable},
     {"Boxdraw        Alt-B", 'B', 0, 3, 9, 129, ITEM_CLOSE, -1, -1, nullptr},
     {"Check Card     Alt-C", 'C', 0, 4, 12, 54, ITEM_CLOSE, -1, -1, nullptr},
     {"Ruler          Alt-R", 'R', 0, 5, 7, 141, ITEM_CLOSE, -1, -1, nullptr},

@@ -9,6 +9,7 @@
 #include "platform/dos_fs.h"
 #include "project/project.h"
 #include "project/project_commands.h"
+#include "tools/ascii_table.h"
 #include "tools/file_picker.h"
 #include "tools/fileview.h"
 #include "tools/fileview_settings.h"
@@ -44,6 +45,7 @@ void registerRooms() {
     resetHelpState();
     resetProjectState();
     resetPrintSettings();
+    asciiPage = 0;
     resetPrintingState();
     resetSearchSettings();
     resetFileViewSettings();
@@ -51,6 +53,7 @@ void registerRooms() {
     closeFileView();
   };
   editorHooks.macroBox = macroBox;
+  editorHooks.asciiTable = asciiTable;
   setRecordFullHandler(recordBufferFull);
   editorHooks.goToCard = goToCard;
   editorHooks.setBookmark = setBookmark;

@@ -1639,14 +1639,13 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
     std::string shown;
   } cases[] = {
       {"<Alt-P>f", false, "[Project] Project:2"},
-      {"<Alt-T>t", false, "[Tools] Tools:0"},
       {"<Alt-T>b", false, "[Tools] Tools:1"},
       {"<Alt-T>c", false, "[Tools] Tools:2"},
       {"<Alt-T>r", false, "[Tools] Tools:3"},
       {"<Alt-T>f", false, "[Tools] Tools:4"},
       // Enter and a click choose the same way.
-      {"<Alt-T><Down><Up><Enter>", false, "[Tools] Tools:0"},
-      {"<Alt-T><Down><Click 50,2><Click 50,2>", false, "[Tools] Tools:0"},
+      {"<Alt-T><Down><Enter>", false, "[Tools] Tools:1"},
+      {"<Alt-T><Click 50,3><Click 50,3>", false, "[Tools] Tools:1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
