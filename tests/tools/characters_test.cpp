@@ -30,19 +30,19 @@ TEST_F(Characters, AccentsComposeTheLetterBeforeTheCursor) {
     std::string line;
     int beeps;
   } cases[] = {
-      {"n`", "\xA4", 0},              // ñ at once
-      {"n~", "\xA4", 0},              // the tilde as well
-      {"2`", "\xAB", 0},              // ½
-      {"e`3", "\x8A", 0},             // è
-      {"u~;", "\x81", 0},             // ü
-      {"i`k", "\x8C", 0},             // î: the letter keys are accent keys too
-      {"e`5", "e", 1},                // no ring over e
-      {"A~;", "\x8E", 0},             // Ä
-      {"A~1", "\x8E", 0},             // Ä with any accent key
-      {"a`'", "\x86", 0},             // å
-      {"A`5", "\x8F", 0},             // Å
-      {"x``", "x`", 0},               // typed twice, the accent is typed
-      {"x`z", "x", 1},                // nothing to compose
+      {"n`", "\xA4", 0},                   // ñ at once
+      {"n~", "\xA4", 0},                   // the tilde as well
+      {"2`", "\xAB", 0},                   // ½
+      {"e`3", "\x8A", 0},                  // è
+      {"u~;", "\x81", 0},                  // ü
+      {"i`k", "\x8C", 0},                  // î: the letter keys are accent keys too
+      {"e`5", "e", 1},                     // no ring over e
+      {"A~;", "\x8E", 0},                  // Ä
+      {"A~1", "\x8E", 0},                  // Ä with any accent key
+      {"a`'", "\x86", 0},                  // å
+      {"A`5", "\x8F", 0},                  // Å
+      {"x``", "x`", 0},                    // typed twice, the accent is typed
+      {"x`z", "x", 1},                     // nothing to compose
       {"<Alt-O>ka<Esc><Esc>n`", "n`", 0},  // accents off: typed as they are
   };
   for (const Case& c : cases) {
