@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "platform/backend.h"
+#include "platform/key_codes.h"
 
 bool numLockFlag = true;
 
@@ -17,9 +18,27 @@ struct InputState {
   uint8_t latched = 0;  // buttons pressed since the mouse was last read
   int latchX = 0, latchY = 0;
   uint32_t reports = 0;
+  // Alt with keypad digits being gathered: the code so far, -1 for none,
+  // and when the last digit came.
+  int altCode = -1;
+  uint64_t altSince = 0;
 };
 
 InputState in;
+
+// A terminal does not say when Alt is let go: the code is complete at the
+// next other input or after this pause.
+constexpr uint64_t ALT_CODE_PAUSE_US = 600000;
+
+// The gathered code becomes a typed character (code 0 types nothing).
+bool finishAltCode() {
+  if (in.altCode < 0) return false;
+  int code = in.altCode;
+  in.altCode = -1;
+  if (code == 0) return false;
+  in.keys.push_back(uint16_t(code));
+  return true;
+}
 
 }  // namespace
 
@@ -36,6 +55,12 @@ int pumpInput() {
     InputEvent ev = in.queue.front();
     in.queue.pop_front();
     in.shift = ev.shift;
+    if (ev.kind == INPUT_KEY && isAltKeypadDigit(ev.key)) {
+      in.altCode = ((in.altCode < 0 ? 0 : in.altCode) * 10 + (ev.key - KEY_ALT_KEYPAD_DIGIT)) % 256;
+      in.altSince = backendNowUs();
+      continue;
+    }
+    if (ev.kind == INPUT_KEY || ev.kind == INPUT_MOUSE) finishAltCode();
     if (ev.kind == INPUT_KEY) {
       in.keys.push_back(ev.key);
       return 1;
@@ -58,6 +83,7 @@ int pumpInput() {
     in.buttons = ev.buttons;
     if (changed) break;  // let the readers see this button state
   }
+  if (in.altCode >= 0 && backendNowUs() - in.altSince >= ALT_CODE_PAUSE_US) finishAltCode();
   return in.keys.empty() ? 0 : 1;
 }
 
@@ -106,6 +132,12 @@ bool inputPending() { return !in.queue.empty() || in.latched || !in.keys.empty()
 
 void platformWait(int timeoutMs) {
   if (inputPending()) return;
+  if (in.altCode >= 0) {
+    // Wake up when the Alt code is due, at the latest.
+    uint64_t waited = backendNowUs() - in.altSince;
+    int due = waited >= ALT_CODE_PAUSE_US ? 0 : int((ALT_CODE_PAUSE_US - waited + 999) / 1000);
+    if (timeoutMs < 0 || due < timeoutMs) timeoutMs = due;
+  }
   backendPresent();
   backendWaitInput(timeoutMs);
 }

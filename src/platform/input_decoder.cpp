@@ -312,7 +312,7 @@ uint16_t keyOfDef(const KeyDef& d, uint8_t shift, const DecoderState& s) {
 }
 
 void emitDef(std::vector<InputEvent>& out, const KeyDef& d, uint8_t shift, const DecoderState& s) {
-  shift |= d.shift;
+  shift |= d.shift | s.prefixShift;
   if (d.action == ACT_CHAR)
     emitCharacter(out, d.arg, shift);
   else
@@ -616,7 +616,16 @@ size_t skipString(DecoderState& s, const uint8_t* p, size_t n, std::vector<Input
 size_t decodeEscape(DecoderState& s, const uint8_t* p, size_t n, std::vector<InputEvent>& out) {
   if (n < 2) return 0;
   uint8_t c = p[1];
-  if (c == ESC) {  // Esc Esc: the first is the Esc key
+  if (c == ESC) {
+    // Esc before a key's own sequence is Alt with that key (tmux sends
+    // Alt with the keypad so); otherwise the first Esc is the Esc key.
+    if (n < 3) return 0;
+    if (p[2] == 'O' || p[2] == '[') {
+      s.prefixShift = SHIFT_ALT;
+      size_t used = p[2] == 'O' ? decodeSs3(s, p + 1, n - 1, out) : decodeCsi(s, p + 1, n - 1, out);
+      s.prefixShift = 0;
+      return used ? used + 1 : 0;
+    }
     emitKey(out, KEY_ESC, 0);
     return 1;
   }
@@ -709,6 +718,23 @@ void decodeBytes(DecoderState& s, const uint8_t* data, size_t n, uint64_t nowMs,
   if (!s.inPaste) trimPendingString(s.pending);
 }
 
+// What waited too long, decoded as typed: a lone Esc is the Esc key, Esc
+// and a character Alt with that key; Esc twice (or Esc and a sequence cut
+// short) the Esc key, then the rest on its own. Anything longer, or a cut
+// UTF-8 character, is dropped.
+void resolvePending(const std::string& p, DecoderState& s, std::vector<InputEvent>& out) {
+  const uint8_t* b = reinterpret_cast<const uint8_t*>(p.data());
+  if (p.empty() || b[0] != ESC) return;
+  if (p.size() == 1) {
+    emitKey(out, KEY_ESC, 0);
+  } else if (b[1] == ESC) {
+    emitKey(out, KEY_ESC, 0);
+    resolvePending(p.substr(1), s, out);
+  } else if (p.size() == 2 && b[1] < 0x80) {
+    emitAltByte(out, b[1], s);
+  }
+}
+
 void decodeTimeout(DecoderState& s, uint64_t nowMs, std::vector<InputEvent>& out) {
   // A paste always ends with its terminator: what waits inside one is part
   // of the terminator or of a character, never a key.
@@ -716,12 +742,7 @@ void decodeTimeout(DecoderState& s, uint64_t nowMs, std::vector<InputEvent>& out
   if (nowMs < s.pendingSinceMs + ESC_TIMEOUT_MS) return;
   std::string p = std::move(s.pending);
   s.pending.clear();
-  const uint8_t* b = reinterpret_cast<const uint8_t*>(p.data());
-  if (b[0] == ESC && p.size() == 1)
-    emitKey(out, KEY_ESC, 0);
-  else if (b[0] == ESC && p.size() == 2 && b[1] < 0x80)
-    emitAltByte(out, b[1], s);
-  // Anything longer, or a cut UTF-8 character, is dropped.
+  resolvePending(p, s, out);
 }
 
 int decoderTimeoutMs(const DecoderState& s, uint64_t nowMs) {

@@ -22,6 +22,7 @@ struct DecoderState {
   bool inPaste = false;          // inside a bracketed paste
   bool pasteCr = false;          // the last pasted byte was a CR (CR LF is one Enter)
   uint8_t mouseButtons = 0;      // buttons held, from the SGR reports seen
+  uint8_t prefixShift = 0;       // Alt, while the sequence after an Esc prefix is decoded
 };
 
 // Decodes `n` bytes that arrived at `nowMs`, appending events to `out`.

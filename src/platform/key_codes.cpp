@@ -135,7 +135,9 @@ uint16_t greyKeyCode(GreyKey k, uint8_t shift) {
 
 uint16_t keypadKeyCode(KeypadKey k, uint8_t shift, bool numLock) {
   if (k <= KP_DOT) {
-    if (shift & SHIFT_ALT) return 0;  // Alt with the keypad composes a character code
+    // Alt with the keypad digits composes a character code: the input
+    // layer gathers the digits and hands out the character.
+    if (shift & SHIFT_ALT) return k <= KP_9 ? uint16_t(KEY_ALT_KEYPAD_DIGIT + k) : 0;
     if (shift & SHIFT_CTRL) return keypadCtrl[k];
     bool digits = numLock != ((shift & SHIFTS) != 0);
     return digits ? keypadDigit[k] : keypadMove[k];

@@ -167,6 +167,14 @@ enum GreyKey : uint8_t {
 };
 
 // The numeric keypad.
+// Alt with keypad digit d arrives as KEY_ALT_KEYPAD_DIGIT + d; the input
+// layer turns a run of them into the character of that code (scan code 0),
+// as the keyboard does when Alt is let go. Never handed to a reader.
+constexpr uint16_t KEY_ALT_KEYPAD_DIGIT = 0xFF30;
+inline bool isAltKeypadDigit(uint16_t key) {
+  return key >= KEY_ALT_KEYPAD_DIGIT && key <= KEY_ALT_KEYPAD_DIGIT + 9;
+}
+
 enum KeypadKey : uint8_t {
   KP_0,
   KP_1,

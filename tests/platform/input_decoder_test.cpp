@@ -170,6 +170,12 @@ const std::vector<KeyCase> keyCases = {
     // Esc, alone and prefixing Alt.
     {"\033", {KEY_ESC}, 0},
     {"\033\033", {KEY_ESC, KEY_ESC}, 0},
+    {"\033\033x", {KEY_ESC, 0x2D00}},
+    // Esc before a key's sequence: Alt with that key (tmux's form), the
+    // keypad digits among them.
+    {"\033\033[A", {0x9800}, ALT},
+    {"\033\033Ov", {KEY_ALT_KEYPAD_DIGIT + 6}, ALT},
+    {"\033\033Ou\033\033Op", {KEY_ALT_KEYPAD_DIGIT + 5, KEY_ALT_KEYPAD_DIGIT + 0}, ALT},
     {"\033f", {0x2100}, ALT},
     {"\033F", {0x2100}, ALT | SHIFT},
     {"\033e", {0x1200}, ALT},

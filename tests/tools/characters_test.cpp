@@ -108,3 +108,27 @@ TEST_F(Characters, TheTableShowsThePageChosenLast) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Characters, AltWithKeypadDigitsTypesThatCode) {
+  struct Case {
+    std::string script;
+    std::string typed;
+  } cases[] = {
+      {"<Alt-KP6><Alt-KP5>x", "Ax"},         // complete at the next key
+      {"<Alt-KP6><Alt-KP5><Wait 20>", "A"},  // or after a pause
+      {"<Alt-KP1><Alt-KP3><Alt-KP0><Wait 20>", "\x82"},
+      {"<Alt-KP3><Wait 20>", "\x03"},             // a low code a card may hold
+      {"<Alt-KP7><Wait 20>", ""},                 // one it may not: ignored
+      {"<Raw:\\e\\eOv\\e\\eOu>x", "Ax"},          // Alt with the keypad in application mode
+      {"<Raw:\\e[57405;3u\\e[57404;3u>x", "Ax"},  // and through the kitty protocol
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    start("", c.script);
+    EXPECT_EQ(lineBytes(0), c.typed);
+  }
+}
+
+}  // namespace
