@@ -549,7 +549,9 @@ TEST_F(BlockOperations, RefusalsChangeNothing) {
     std::vector<std::string> window1 = linesOf(1);
     command(c.command, "<Wait 1><Enter>");
     EXPECT_EQ(headlessBeeps(), c.message ? 0 : 1);
-    if (c.message) EXPECT_TRUE(shown(c.message));
+    if (c.message) {
+      EXPECT_TRUE(shown(c.message));
+    }
     while (!lines.empty() && lines.back().empty()) lines.pop_back();
     EXPECT_EQ(linesOf(0), lines);
     EXPECT_EQ(linesOf(1), window1);
