@@ -617,12 +617,13 @@ size_t decodeEscape(DecoderState& s, const uint8_t* p, size_t n, std::vector<Inp
   if (n < 2) return 0;
   uint8_t c = p[1];
   if (c == ESC) {
-    // Esc before a key's own sequence is Alt with that key (tmux sends
-    // Alt with the keypad so); otherwise the first Esc is the Esc key.
-    if (n < 3) return 0;
-    if (p[2] == 'O' || p[2] == '[') {
+    // Esc before a keypad key's SS3 sequence is Alt with that key: tmux
+    // sends Alt with the keypad so. Anything else after Esc Esc (Esc
+    // typed ahead of a key) makes the first the Esc key.
+    if (n < 3 || (p[2] == 'O' && n < 4)) return 0;
+    if (p[2] == 'O' && findFinal(keypadFinals, p[3])) {
       s.prefixShift = SHIFT_ALT;
-      size_t used = p[2] == 'O' ? decodeSs3(s, p + 1, n - 1, out) : decodeCsi(s, p + 1, n - 1, out);
+      size_t used = decodeSs3(s, p + 1, n - 1, out);
       s.prefixShift = 0;
       return used ? used + 1 : 0;
     }

@@ -171,9 +171,10 @@ const std::vector<KeyCase> keyCases = {
     {"\033", {KEY_ESC}, 0},
     {"\033\033", {KEY_ESC, KEY_ESC}, 0},
     {"\033\033x", {KEY_ESC, 0x2D00}},
-    // Esc before a key's sequence: Alt with that key (tmux's form), the
-    // keypad digits among them.
-    {"\033\033[A", {0x9800}, ALT},
+    // Esc before a keypad key's sequence: Alt with that key (tmux's form);
+    // before any other key, Esc typed ahead of it.
+    {"\033\033[A", {KEY_ESC, KEY_GREY_UP}},
+    {"\033\033OP", {KEY_ESC, KEY_F1}},
     {"\033\033Ov", {KEY_ALT_KEYPAD_DIGIT + 6}, ALT},
     {"\033\033Ou\033\033Op", {KEY_ALT_KEYPAD_DIGIT + 5, KEY_ALT_KEYPAD_DIGIT + 0}, ALT},
     {"\033f", {0x2100}, ALT},
