@@ -30,6 +30,12 @@ struct EditorHooks {
   void (*setBookmark)() = nullptr;
   // The block commands (a BlockCommand of editor/block_mark.h).
   void (*blockCommand)(int command) = nullptr;
+  // The tools of the editor's keys: BoxDraw (quiet: without its help
+  // screen first), Frame Block, the ruler and Check Card.
+  void (*boxDraw)(int quiet) = nullptr;
+  void (*frameBlock)() = nullptr;
+  void (*showRuler)() = nullptr;
+  void (*checkCard)() = nullptr;
   // File picker: a chosen name into the buffer; 0 when nothing was chosen.
   int (*pickFile)(char* buffer) = nullptr;
 };

@@ -347,7 +347,10 @@ const KeyBinding keyTable[] = {
     {KEY_CTRL_F4, ANY, [] { blockCommand(BLOCK_UNDELETE); }},
     {KEY_F8, ANY, [] { blockCommand(BLOCK_CHANGE_CASE); }},
     {KEY_CTRL_K, ANY, [] { blockCommand(BLOCK_CHANGE_CASE); }},
-    {KEY_CTRL_F9, ANY, nullptr},  // Frame Block
+    {KEY_CTRL_F9, ANY,
+     [] {
+       if (editorHooks.frameBlock) editorHooks.frameBlock();
+     }},
 
     // Formatting and modes.
     {KEY_F9, ANY, centerText},
@@ -372,10 +375,22 @@ const KeyBinding keyTable[] = {
      [] {
        if (editorHooks.keynameBox) editorHooks.keynameBox();
      }},
-    {KEY_ALT_A, ANY, nullptr},     // ASCII table
-    {KEY_ALT_B, ANY, nullptr},     // BoxDraw
-    {KEY_ALT_C, ANY, nullptr},     // Check Card
-    {KEY_ALT_R, ANY, nullptr},     // Ruler
+    {KEY_ALT_A, ANY, nullptr},  // ASCII table
+    {KEY_ALT_B, ANY,
+     [] {
+       if (editorHooks.boxDraw) editorHooks.boxDraw(1);
+     }},
+    {KEY_ALT_C, ANY,
+     [] {
+       if (editorHooks.checkCard) editorHooks.checkCard();
+     }},
+    {KEY_ALT_R, ANY,
+     [] {
+       if (!editorHooks.showRuler) return;
+       editorHooks.showRuler();
+       updateStatusbar(STATUS_LEFT_MARGIN);
+       updateStatusbar(STATUS_RIGHT_MARGIN);
+     }},
     {KEY_ALT_V, ANY, nullptr},     // FileView
     {KEY_ALT_M, ANY, nullptr},     // macros
     {KEY_ALT_F2, ANY, needsCard},  // print

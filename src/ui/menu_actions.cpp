@@ -32,8 +32,10 @@
 #include "project/project.h"
 #include "project/project_commands.h"
 #include "project/project_list.h"
+#include "tools/boxdraw.h"
 #include "tools/fileview_settings.h"
 #include "tools/print_settings.h"
+#include "tools/ruler.h"
 #include "tools/search_settings.h"
 #include "ui/configuration.h"
 #include "ui/menu_tables.h"
@@ -697,6 +699,18 @@ int runEraseProject(const MenuItem&) {
 }
 
 // Tools.
+
+int runBoxDraw(const MenuItem&) {
+  boxDraw(0);
+  return ANSWER_DONE;
+}
+
+int runRuler(const MenuItem&) {
+  showRuler();
+  updateStatusbar(STATUS_LEFT_MARGIN);
+  updateStatusbar(STATUS_RIGHT_MARGIN);
+  return ANSWER_DONE;
+}
 
 int runListWindow(const MenuItem& it) {
   int window = askWindow(it.row, it.valueColumn, TOPIC_LIST_WINDOW, true);

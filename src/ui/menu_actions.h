@@ -103,6 +103,8 @@ int checkEraseProject(const MenuItem&);
 int runEraseProject(const MenuItem&);
 
 // Tools.
+int runBoxDraw(const MenuItem&);
+int runRuler(const MenuItem&);
 int runListWindow(const MenuItem&);
 void drawListWindowField(int row, int col);
 

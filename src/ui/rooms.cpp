@@ -5,8 +5,10 @@
 #include "platform/dos_fs.h"
 #include "project/project.h"
 #include "project/project_commands.h"
+#include "tools/boxdraw.h"
 #include "tools/fileview_settings.h"
 #include "tools/print_settings.h"
+#include "tools/ruler.h"
 #include "tools/search_settings.h"
 #include "ui/configuration.h"
 #include "ui/help_viewer.h"
@@ -36,5 +38,7 @@ void registerRooms() {
   };
   editorHooks.goToCard = goToCard;
   editorHooks.setBookmark = setBookmark;
+  editorHooks.boxDraw = boxDraw;
+  editorHooks.showRuler = showRuler;
   dosSetConfinedNames(isProjectStructureName);
 }
