@@ -34,6 +34,7 @@
 #include "project/project_list.h"
 #include "tools/boxdraw.h"
 #include "tools/fileview_settings.h"
+#include "tools/frames.h"
 #include "tools/print_settings.h"
 #include "tools/ruler.h"
 #include "tools/search_settings.h"
@@ -650,6 +651,12 @@ int runKeyname(const MenuItem& it) {
   return redrawn(MENU_PROJECT);
 }
 
+int runProjectFrame(const MenuItem&) {
+  int answer = frameTypeBox();
+  if (answer != 0) frameType = answer < 0 ? 0 : answer;
+  return redrawn(MENU_PROJECT);
+}
+
 int runRebuildList(const MenuItem&) {
   if (askYesNo(MSG_ARE_YOU_SURE, "", TOPIC_REBUILD_LIST) == 1) rebuildProjectList();
   return redrawn(MENU_PROJECT);
@@ -709,6 +716,11 @@ int runRuler(const MenuItem&) {
   showRuler();
   updateStatusbar(STATUS_LEFT_MARGIN);
   updateStatusbar(STATUS_RIGHT_MARGIN);
+  return ANSWER_DONE;
+}
+
+int runFrameBlock(const MenuItem&) {
+  frameBlock();
   return ANSWER_DONE;
 }
 

@@ -92,6 +92,7 @@ int runDesignatedHome(const MenuItem&);
 int runFullTitle(const MenuItem&);
 int runKeyname(const MenuItem&);
 int runRebuildList(const MenuItem&);
+int runProjectFrame(const MenuItem&);
 void drawCardlengthField(int row, int col);
 void drawIncludeNotesField(int row, int col);
 void drawProjectFrameField(int row, int col);
@@ -105,6 +106,7 @@ int runEraseProject(const MenuItem&);
 // Tools.
 int runBoxDraw(const MenuItem&);
 int runRuler(const MenuItem&);
+int runFrameBlock(const MenuItem&);
 int runListWindow(const MenuItem&);
 void drawListWindowField(int row, int col);
 

@@ -7,6 +7,7 @@
 #include "project/project_commands.h"
 #include "tools/boxdraw.h"
 #include "tools/fileview_settings.h"
+#include "tools/frames.h"
 #include "tools/print_settings.h"
 #include "tools/ruler.h"
 #include "tools/search_settings.h"
@@ -40,5 +41,6 @@ void registerRooms() {
   editorHooks.setBookmark = setBookmark;
   editorHooks.boxDraw = boxDraw;
   editorHooks.showRuler = showRuler;
+  editorHooks.frameBlock = frameBlock;
   dosSetConfinedNames(isProjectStructureName);
 }
