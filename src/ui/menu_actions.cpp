@@ -33,6 +33,7 @@
 #include "project/project_commands.h"
 #include "project/project_list.h"
 #include "tools/boxdraw.h"
+#include "tools/check_card.h"
 #include "tools/fileview_settings.h"
 #include "tools/frames.h"
 #include "tools/print_settings.h"
@@ -709,6 +710,11 @@ int runEraseProject(const MenuItem&) {
 
 int runBoxDraw(const MenuItem&) {
   boxDraw(0);
+  return ANSWER_DONE;
+}
+
+int runCheckCard(const MenuItem&) {
+  checkCard();
   return ANSWER_DONE;
 }
 

@@ -105,6 +105,7 @@ int runEraseProject(const MenuItem&);
 
 // Tools.
 int runBoxDraw(const MenuItem&);
+int runCheckCard(const MenuItem&);
 int runRuler(const MenuItem&);
 int runFrameBlock(const MenuItem&);
 int runListWindow(const MenuItem&);

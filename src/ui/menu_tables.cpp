@@ -132,7 +132,7 @@ constexpr MenuItem projectItems[] = {
 constexpr MenuItem toolsItems[] = {
     {"Ascii Table    Alt-A", 'T', 6, 2, 13, 198, ITEM_CLOSE, -1, -1, nullptr},
     {"Boxdraw        Alt-B", 'B', 0, 3, 9, 129, ITEM_CLOSE, -1, -1, runBoxDraw},
-    {"Check Card     Alt-C", 'C', 0, 4, 12, 54, ITEM_CLOSE, -1, -1, nullptr},
+    {"Check Card     Alt-C", 'C', 0, 4, 12, 54, ITEM_CLOSE, -1, -1, runCheckCard},
     {"Ruler          Alt-R", 'R', 0, 5, 7, 141, ITEM_CLOSE, -1, -1, runRuler},
     {"Frame Block  Ctrl-F9", 'F', 0, 6, 13, 193, ITEM_CLOSE, -1, -1, runFrameBlock},
     {"List Window   [ ]", 'L', 0, 8, 13, 176, ITEM_STAY, -1, -1, runListWindow, 60,

@@ -6,6 +6,7 @@
 #include "project/project.h"
 #include "project/project_commands.h"
 #include "tools/boxdraw.h"
+#include "tools/check_card.h"
 #include "tools/fileview_settings.h"
 #include "tools/frames.h"
 #include "tools/print_settings.h"
@@ -42,5 +43,6 @@ void registerRooms() {
   editorHooks.boxDraw = boxDraw;
   editorHooks.showRuler = showRuler;
   editorHooks.frameBlock = frameBlock;
+  editorHooks.checkCard = checkCard;
   dosSetConfinedNames(isProjectStructureName);
 }

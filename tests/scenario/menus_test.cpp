@@ -1655,7 +1655,6 @@ TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
       {"<Alt-S>c", false, "[Search] Search:6"},
       {"<Alt-P>c", false, "[Project] Project:7"},
       {"<Alt-T>t", false, "[Tools] Tools:0"},
-      {"<Alt-T>c", false, "[Tools] Tools:2"},
       {"<Alt-T>a", false, "[Tools] Tools:6"},
       {"<Alt-T>m", false, "[Tools] Tools:7"},
       {"<Alt-O>sc", false, "[Options] Options Screen:0"},
