@@ -25,6 +25,12 @@ enum LinkCode : uint8_t {
   LINK_CROSS = 29,
 };
 
+// The only codes below 32 that may stand in card text; the others end
+// lines or are link codes.
+inline bool cardHoldsControl(uint8_t c) {
+  return (c >= 2 && c <= 6) || (c >= 11 && c <= 17) || c == 20 || c == 21 || (c >= 24 && c <= 27);
+}
+
 inline bool isLinkStart(uint8_t c) {
   return c == LINK_DOOR || c == LINK_NOTE || c == LINK_GRAPHIC || c == LINK_ACTION ||
          c == LINK_CROSS;

@@ -48,6 +48,12 @@ struct EditorHooks {
   int (*pickFile)(char* buffer, int size) = nullptr;
   // FileView (Alt-V).
   void (*fileView)() = nullptr;
+  // The tools of the editor's keys: BoxDraw (quiet: without its help
+  // screen first), Frame Block, the ruler and Check Card.
+  void (*boxDraw)(int quiet) = nullptr;
+  void (*frameBlock)() = nullptr;
+  void (*showRuler)() = nullptr;
+  void (*checkCard)() = nullptr;
 };
 
 extern EditorHooks editorHooks;

@@ -380,7 +380,10 @@ const KeyBinding keyTable[] = {
     {KEY_CTRL_F4, ANY, [] { blockCommand(BLOCK_UNDELETE); }},
     {KEY_F8, ANY, [] { blockCommand(BLOCK_CHANGE_CASE); }},
     {KEY_CTRL_K, ANY, [] { blockCommand(BLOCK_CHANGE_CASE); }},
-    {KEY_CTRL_F9, ANY, nullptr},  // Frame Block
+    {KEY_CTRL_F9, ANY,
+     [] {
+       if (editorHooks.frameBlock) editorHooks.frameBlock();
+     }},
 
     // Formatting and modes.
     {KEY_F9, ANY, centerText},
@@ -406,9 +409,21 @@ const KeyBinding keyTable[] = {
        if (editorHooks.keynameBox) editorHooks.keynameBox();
      }},
     {KEY_ALT_A, ANY, asciiTableKey},
-    {KEY_ALT_B, ANY, nullptr},  // BoxDraw
-    {KEY_ALT_C, ANY, nullptr},  // Check Card
-    {KEY_ALT_R, ANY, nullptr},  // Ruler
+    {KEY_ALT_B, ANY,
+     [] {
+       if (editorHooks.boxDraw) editorHooks.boxDraw(1);
+     }},
+    {KEY_ALT_C, ANY,
+     [] {
+       if (editorHooks.checkCard) editorHooks.checkCard();
+     }},
+    {KEY_ALT_R, ANY,
+     [] {
+       if (!editorHooks.showRuler) return;
+       editorHooks.showRuler();
+       updateStatusbar(STATUS_LEFT_MARGIN);
+       updateStatusbar(STATUS_RIGHT_MARGIN);
+     }},
     {KEY_ALT_V, ANY, fileView},
     {KEY_ALT_M, ANY, macroBoxKey},
     {KEY_ALT_F2, ANY,
@@ -434,11 +449,6 @@ void runCommand(uint16_t key) {
     if (b.extends != NOWHERE && blockMark.state == 1) extendMark(b.extends);
     return;
   }
-}
-
-// Control characters entered with Alt and the keypad that are typed.
-bool typeableControl(uint8_t c) {
-  return (c >= 2 && c <= 6) || (c >= 11 && c <= 17) || c == 20 || c == 21 || (c >= 24 && c <= 27);
 }
 
 // One typed key: a character for the card, or a command.
@@ -475,7 +485,7 @@ void handleKey(uint16_t key) {
     return;
   }
   if (scan == 0 && ch < 0x20) {
-    if (typeableControl(ch)) typeChar(ch);
+    if (cardHoldsControl(ch)) typeChar(ch);
     return;
   }
   runCommand(key);

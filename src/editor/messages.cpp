@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cards/card_format.h"
 #include "editor/accents.h"
 #include "editor/colours.h"
 #include "editor/help_topics.h"
@@ -74,8 +75,7 @@ bool typesCharacter(uint16_t k) {
   if (scan == 0) {
     // Alt with the keypad, or a character the terminal sent as text.
     if (ch >= 0x20) return true;
-    return (ch >= 2 && ch <= 6) || (ch >= 11 && ch <= 17) || ch == 20 || ch == 21 ||
-           (ch >= 24 && ch <= 27);
+    return cardHoldsControl(ch);
   }
   if (ch < 0x20 || ch > 0x7E) return false;
   if (scan > 0x40 && ((ch >= '0' && ch <= '9') || ch == '.')) return false;  // keypad keys

@@ -49,11 +49,12 @@ constexpr FinalKey cursorFinals[] = {
     {'R', {ACT_FKEY, 3}},          {'S', {ACT_FKEY, 4}},
 };
 
-// CSI only: Shift-Tab and rxvt's shifted arrows.
+// CSI only: Shift-Tab, rxvt's shifted arrows and the linux console's
+// keypad 5 (NumLock off).
 constexpr FinalKey csiFinals[] = {
     {'Z', {ACT_TAB, 0, SHIFT_LEFT}},          {'a', {ACT_GREY, GREY_UP, SHIFT_LEFT}},
     {'b', {ACT_GREY, GREY_DOWN, SHIFT_LEFT}}, {'c', {ACT_GREY, GREY_RIGHT, SHIFT_LEFT}},
-    {'d', {ACT_GREY, GREY_LEFT, SHIFT_LEFT}},
+    {'d', {ACT_GREY, GREY_LEFT, SHIFT_LEFT}}, {'G', {ACT_KEYPAD_NAV, KP_5}},
 };
 
 // SS3 only: rxvt's Ctrl-arrows.

@@ -78,6 +78,7 @@ enum : uint16_t {
   KEY_ALT_A = 0x1E00,
   KEY_ALT_B = 0x3000,
   KEY_ALT_C = 0x2E00,
+  KEY_ALT_D = 0x2000,
   KEY_ALT_E = 0x1200,
   KEY_ALT_F = 0x2100,
   KEY_ALT_G = 0x2200,

@@ -37,11 +37,15 @@
 #include "project/project_commands.h"
 #include "project/project_list.h"
 #include "tools/ascii_table.h"
+#include "tools/boxdraw.h"
+#include "tools/check_card.h"
 #include "tools/fileview.h"
 #include "tools/fileview_settings.h"
+#include "tools/frames.h"
 #include "tools/macro_box.h"
 #include "tools/print_settings.h"
 #include "tools/printing.h"
+#include "tools/ruler.h"
 #include "tools/search.h"
 #include "tools/search_settings.h"
 #include "tools/shell.h"
@@ -719,6 +723,12 @@ int runKeyname(const MenuItem& it) {
   return redrawn(MENU_PROJECT);
 }
 
+int runProjectFrame(const MenuItem&) {
+  int answer = frameTypeBox();
+  if (answer != 0) frameType = answer < 0 ? 0 : answer;
+  return redrawn(MENU_PROJECT);
+}
+
 int runRebuildList(const MenuItem&) {
   if (askYesNo(MSG_ARE_YOU_SURE, "", TOPIC_REBUILD_LIST) == 1) rebuildProjectList();
   return redrawn(MENU_PROJECT);
@@ -779,6 +789,28 @@ int runEraseProject(const MenuItem&) {
 }
 
 // Tools.
+
+int runBoxDraw(const MenuItem&) {
+  boxDraw(0);
+  return ANSWER_DONE;
+}
+
+int runCheckCard(const MenuItem&) {
+  checkCard();
+  return ANSWER_DONE;
+}
+
+int runRuler(const MenuItem&) {
+  showRuler();
+  updateStatusbar(STATUS_LEFT_MARGIN);
+  updateStatusbar(STATUS_RIGHT_MARGIN);
+  return ANSWER_DONE;
+}
+
+int runFrameBlock(const MenuItem&) {
+  frameBlock();
+  return ANSWER_DONE;
+}
 
 int runListWindow(const MenuItem& it) {
   int window = askWindow(it.row, it.valueColumn, TOPIC_LIST_WINDOW, true);

@@ -109,6 +109,7 @@ int runDesignatedHome(const MenuItem&);
 int runFullTitle(const MenuItem&);
 int runKeyname(const MenuItem&);
 int runRebuildList(const MenuItem&);
+int runProjectFrame(const MenuItem&);
 void drawCardlengthField(int row, int col);
 void drawIncludeNotesField(int row, int col);
 void drawProjectFrameField(int row, int col);
@@ -123,6 +124,10 @@ int checkEraseProject(const MenuItem&);
 int runEraseProject(const MenuItem&);
 
 // Tools.
+int runBoxDraw(const MenuItem&);
+int runCheckCard(const MenuItem&);
+int runRuler(const MenuItem&);
+int runFrameBlock(const MenuItem&);
 int runListWindow(const MenuItem&);
 int runAddToList(const MenuItem&);
 void drawListWindowField(int row, int col);

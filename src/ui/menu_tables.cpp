@@ -121,7 +121,7 @@ constexpr MenuItem projectItems[] = {
     {"Cardlength", 'a', 1, 2, 12, 55, ITEM_STAY, -1, -1, runCardlength, 53, drawCardlengthField},
     {"Include Notes", 'I', 0, 3, 15, 124, ITEM_STAY, -1, -1, runIncludeNotes, 53,
      drawIncludeNotesField},
-    {"Frame", 'F', 0, 4, 7, 191, ITEM_STAY, -1, -1, nullptr, 53, drawProjectFrameField},
+    {"Frame", 'F', 0, 4, 7, 191, ITEM_STAY, -1, -1, runProjectFrame, 53, drawProjectFrameField},
     {"Designated Home", 'D', 0, 5, 17, 126, ITEM_STAY, -1, -1, runDesignatedHome, 53,
      drawDesignatedHomeField},
     {"Full Title:", 'T', 5, 6, 12, 96, ITEM_STAY, -1, -1, runFullTitle},
@@ -134,10 +134,10 @@ constexpr MenuItem projectItems[] = {
 
 constexpr MenuItem toolsItems[] = {
     {"Ascii Table    Alt-A", 'T', 6, 2, 13, 198, ITEM_CLOSE, -1, -1, runAsciiTable},
-    {"Boxdraw        Alt-B", 'B', 0, 3, 9, 129, ITEM_CLOSE, -1, -1, nullptr},
-    {"Check Card     Alt-C", 'C', 0, 4, 12, 54, ITEM_CLOSE, -1, -1, nullptr},
-    {"Ruler          Alt-R", 'R', 0, 5, 7, 141, ITEM_CLOSE, -1, -1, nullptr},
-    {"Frame Block  Ctrl-F9", 'F', 0, 6, 13, 193, ITEM_CLOSE, -1, -1, nullptr},
+    {"Boxdraw        Alt-B", 'B', 0, 3, 9, 129, ITEM_CLOSE, -1, -1, runBoxDraw},
+    {"Check Card     Alt-C", 'C', 0, 4, 12, 54, ITEM_CLOSE, -1, -1, runCheckCard},
+    {"Ruler          Alt-R", 'R', 0, 5, 7, 141, ITEM_CLOSE, -1, -1, runRuler},
+    {"Frame Block  Ctrl-F9", 'F', 0, 6, 13, 193, ITEM_CLOSE, -1, -1, runFrameBlock},
     {"List Window   [ ]", 'L', 0, 8, 13, 176, ITEM_STAY, -1, -1, runListWindow, 60,
      drawListWindowField},
     {"Add to List   Alt-F3", 'A', 0, 9, 13, 176, ITEM_CLOSE, -1, -1, runAddToList},

@@ -10,12 +10,16 @@
 #include "project/project.h"
 #include "project/project_commands.h"
 #include "tools/ascii_table.h"
+#include "tools/boxdraw.h"
+#include "tools/check_card.h"
 #include "tools/file_picker.h"
 #include "tools/fileview.h"
 #include "tools/fileview_settings.h"
+#include "tools/frames.h"
 #include "tools/macro_box.h"
 #include "tools/print_settings.h"
 #include "tools/printing.h"
+#include "tools/ruler.h"
 #include "tools/run_command.h"
 #include "tools/search.h"
 #include "tools/search_settings.h"
@@ -64,5 +68,9 @@ void registerRooms() {
   editorHooks.printCard = printCurrentCard;
   editorHooks.pickFile = pickFile;
   editorHooks.fileView = runFileView;
+  editorHooks.boxDraw = boxDraw;
+  editorHooks.showRuler = showRuler;
+  editorHooks.frameBlock = frameBlock;
+  editorHooks.checkCard = checkCard;
   dosSetConfinedNames(isProjectStructureName);
 }

@@ -399,6 +399,7 @@ const std::vector<KeyCase> keyCases = {
     {"\033[57425u", {KEY_INS}, 0},
     {"\033[57426u", {KEY_DEL}, 0},
     {"\033[57427u", {0x4C00}, 0},
+    {"\033[57427;2u", {KEY_KP_5}, SHIFT},  // Shift-Begin
     {"\033[57425;2u", {KEY_KP_0}, SHIFT},
     {"\033[57423;5u", {0x7700}, CTRL},
     {"\033[57364u", {0x3B00}, 0},
@@ -467,6 +468,8 @@ TEST(InputDecoder, KeypadFollowsTheNumLockFlag) {
       {"\033Om", {KEY_GREY_MINUS}, 0}, {"\033Oj", {KEY_GREY_STAR}, 0},
       {"\033OM", {KEY_GREY_ENTER}, 0}, {"\033O2w", {0x4737}, SHIFT},
       {"\033O1;2q", {0x4F31}, SHIFT},  {"\033[57406u", {KEY_HOME}, 0},
+      {"\033[E", {0x4C00}, 0},         {"\033[1;2E", {KEY_KP_5}, SHIFT},  // Begin
+      {"\033[G", {0x4C00}, 0},         {"\033[1;2G", {KEY_KP_5}, SHIFT},  // linux console
       {"\033[57423u", {KEY_HOME}, 0},  // the cursor forms never change with NumLock
   };
   for (const KeyCase& c : numLockOff) checkKeys(c, false);

@@ -121,6 +121,7 @@ const NamedKey NAMED_KEYS[] = {
     KEY(KEY_ALT_A, altKeyCode('a')),
     KEY(KEY_ALT_B, altKeyCode('b')),
     KEY(KEY_ALT_C, altKeyCode('c')),
+    KEY(KEY_ALT_D, altKeyCode('d')),
     KEY(KEY_ALT_E, altKeyCode('e')),
     KEY(KEY_ALT_F, altKeyCode('f')),
     KEY(KEY_ALT_G, altKeyCode('g')),

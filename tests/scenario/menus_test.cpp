@@ -1632,29 +1632,13 @@ TEST_F(Menus, FieldsOpenTheirOwnHelpTopic) {
 // ---------------------------------------------------------------------------
 // Refusals
 
-TEST_F(Menus, ItemsNotBuiltYetBeepAndTheMenuStays) {
-  struct Case {
-    const char* script;
-    bool homecard;
-    std::string shown;
-  } cases[] = {
-      {"<Alt-P>f", false, "[Project] Project:2"},
-      {"<Alt-T>b", false, "[Tools] Tools:1"},
-      {"<Alt-T>c", false, "[Tools] Tools:2"},
-      {"<Alt-T>r", false, "[Tools] Tools:3"},
-      {"<Alt-T>f", false, "[Tools] Tools:4"},
-      // Enter and a click choose the same way.
-      {"<Alt-T><Down><Enter>", false, "[Tools] Tools:1"},
-      {"<Alt-T><Click 50,3><Click 50,3>", false, "[Tools] Tools:1"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.script);
-    headlessReset();
-    RunResult r = c.homecard ? startOnHomecard(c.script) : start(c.script);
-    ASSERT_TRUE(r.idle);
-    EXPECT_EQ(headlessBeeps(), 1);
-    EXPECT_EQ(shownMenus(), c.shown);
-  }
+// Every command of the menus is built: each item runs one or opens a box.
+TEST_F(Menus, EveryItemRunsACommandOrOpensASubmenu) {
+  for (int m = 0; m < MENU_COUNT; ++m)
+    for (int i = 0; i < menus[m].itemCount; ++i) {
+      const MenuItem& it = menus[m].items[i];
+      EXPECT_TRUE(it.run != nullptr || it.submenu >= 0) << "menu " << m << ": " << it.text;
+    }
 }
 
 TEST_F(Menus, LinkMenuRulesShowTheirMessageThenRefuse) {

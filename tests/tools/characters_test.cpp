@@ -131,4 +131,10 @@ TEST_F(Characters, AltWithKeypadDigitsTypesThatCode) {
   }
 }
 
+TEST_F(Characters, InBoxDraw) {
+  // A composed letter and a character of the ASCII table, then leave.
+  start("", "<Alt-B>n`<Alt-A><Down><Enter><Alt-B>");
+  EXPECT_EQ(lineBytes(0), "\xA4!");
+}
+
 }  // namespace

@@ -93,4 +93,10 @@ TEST_F(MacroBox, InFileView) {
   EXPECT_EQ(screenRow(1).substr(0, 6), "row 24");
 }
 
+TEST_F(MacroBox, InBoxDraw) {
+  start("<Alt-B><Alt-M>rab<Alt-M>a<F12>" + play + "<Alt-B>");
+  EXPECT_EQ(macroCount, 1);
+  EXPECT_EQ(lineBytes(0), "abab");
+}
+
 }  // namespace

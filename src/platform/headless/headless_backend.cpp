@@ -26,6 +26,9 @@ struct ScriptEvent {
   uint64_t at = 0;   // virtual time at which it arrives
   bool raw = false;  // bytes for the terminal decoder
   std::string bytes;
+  // A keypad key by name, read when it arrives: it follows the program's
+  // NumLock flag of that moment, as a terminal's keypad does.
+  std::string name;
   InputEvent ev;
 };
 
@@ -52,6 +55,12 @@ struct Headless {
 Headless h;
 
 void deliver(const ScriptEvent& e) {
+  if (!e.name.empty()) {
+    InputEvent ev = e.ev;
+    ev.key = keyCodeFromName(e.name, numLockFlag, &ev.shift);
+    if (ev.key) postInputEvent(ev);
+    return;
+  }
   if (!e.raw) {
     postInputEvent(e.ev);
     return;
@@ -63,10 +72,13 @@ void deliver(const ScriptEvent& e) {
   for (const InputEvent& ev : out) postInputEvent(ev);
 }
 
-// Delivers every script event that has arrived by now; true if any.
+// Delivers every script event that has arrived by now; true if any. A
+// keypad key waits until the keys before it have been read, so that it is
+// read with the NumLock flag of that moment.
 bool deliverDue() {
   bool any = false;
   while (!h.script.empty() && h.script.front().at <= h.clock) {
+    if (!h.script.front().name.empty() && (any || peekKeyBuffer())) break;
     deliver(h.script.front());
     h.script.pop_front();
     any = true;
@@ -179,6 +191,7 @@ std::string parseItem(std::string_view item) {
   uint16_t code = keyCodeFromName(item, true, &shift);
   if (!code) return "unknown key <" + std::string(item) + ">";
   addKey(code, shift);
+  if (item.find("KP") != std::string_view::npos) h.script.back().name = std::string(item);
   return "";
 }
 
