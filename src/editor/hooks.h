@@ -30,6 +30,9 @@ struct EditorHooks {
   void (*setBookmark)() = nullptr;
   // The block commands (a BlockCommand of editor/block_mark.h).
   void (*blockCommand)(int command) = nullptr;
+  // Graphic cards: shows the current card's picture (viewOnly 1 for a
+  // Graphic link followed); 1 when shown and left normally.
+  int (*showGraphic)(int viewOnly) = nullptr;
   // File picker: a chosen name into the buffer; 0 when nothing was chosen.
   int (*pickFile)(char* buffer) = nullptr;
 };

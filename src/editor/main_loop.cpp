@@ -180,6 +180,13 @@ void unmarkIfMarked() {
 
 void pictureOrCommand() {
   uint8_t kind = current().kind;
+  if (kind == KIND_GRAPHIC && editorHooks.showGraphic) {
+    editorHooks.showGraphic(0);
+    drawCard();
+    updateStatusbar(STATUS_ALL);
+    placeCursor();
+    return;
+  }
   if (kind != KIND_INIT && kind != KIND_COMMAND && kind != KIND_GRAPHIC) beep();
 }
 

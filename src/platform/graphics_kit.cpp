@@ -240,16 +240,13 @@ void kitMouseMove(int x, int y) {
   kit.movedReports = mouseReportCount();
 }
 
-void kitMouseArea(int* left, int* top, int* right, int* bottom) {
-  int x = 0, y = 0, b = 0;
-  if (kit.pixelMouse || mouseReportCount() == kit.movedReports) {
-    kitMouseState(&x, &y, &b);
+void kitMouseArea(int x, int y, int* left, int* top, int* right, int* bottom) {
+  if (kit.pixelMouse || !kit.fb.mode) {
     *left = *right = x;
     *top = *bottom = y;
     return;
   }
-  readMouse(&x, &y, &b);
-  pictureCellArea(x, y, left, top, right, bottom);
+  pictureCellArea(pictureCellColumn(x), pictureCellRow(y), left, top, right, bottom);
 }
 
 void kitMouseSetPage(int) {}

@@ -46,10 +46,10 @@ int kitMousePointerShown();
 // Text modes: cells; graphics modes: pixels.
 void kitMouseState(int* x, int* y, int* buttons);
 void kitMouseMove(int x, int y);
-// Graphics modes: the pixels (edges included) that the pointer's position
-// stands for. A terminal cell covers several pixels; where the terminal
-// reports pixels the area is that one pixel.
-void kitMouseArea(int* left, int* top, int* right, int* bottom);
+// Graphics modes: the pixels (edges included) that a pointer at pixel
+// (x, y), as Mouse state reports it, stands for. A terminal cell covers
+// several pixels; where the terminal reports pixels the area is that one.
+void kitMouseArea(int x, int y, int* left, int* top, int* right, int* bottom);
 // Mouse driver: the display page the pointer is drawn on.
 void kitMouseSetPage(int page);
 // 16 screen-mask words, then 16 cursor-mask words; hot spot in pixels.

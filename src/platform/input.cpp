@@ -56,7 +56,9 @@ int pumpInput() {
     in.x = ev.x;
     in.y = ev.y;
     in.buttons = ev.buttons;
-    if (changed) break;  // let the readers see this button state
+    // Let the readers see this button state, and every place a held
+    // button passes over (a drag paints or sizes along its whole path).
+    if (changed || ev.buttons) break;
   }
   return in.keys.empty() ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "ui/rooms.h"
 
 #include "editor/hooks.h"
+#include "graphics/graphic_card.h"
 #include "links/following.h"
 #include "platform/dos_fs.h"
 #include "project/project.h"
@@ -36,5 +37,6 @@ void registerRooms() {
   };
   editorHooks.goToCard = goToCard;
   editorHooks.setBookmark = setBookmark;
+  editorHooks.showGraphic = showGraphic;
   dosSetConfinedNames(isProjectStructureName);
 }
