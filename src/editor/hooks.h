@@ -54,6 +54,9 @@ struct EditorHooks {
   void (*frameBlock)() = nullptr;
   void (*showRuler)() = nullptr;
   void (*checkCard)() = nullptr;
+  // Graphic cards: shows the current card's picture (viewOnly 1 for a
+  // Graphic link followed); 1 when shown and left normally.
+  int (*showGraphic)(int viewOnly) = nullptr;
 };
 
 extern EditorHooks editorHooks;

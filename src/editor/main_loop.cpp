@@ -209,6 +209,13 @@ void searchKey(int kind) {
 
 void pictureOrCommand() {
   uint8_t kind = current().kind;
+  if (kind == KIND_GRAPHIC && editorHooks.showGraphic) {
+    editorHooks.showGraphic(0);
+    drawCard();
+    updateStatusbar(STATUS_ALL);
+    placeCursor();
+    return;
+  }
   if (kind == KIND_INIT || kind == KIND_COMMAND) {
     if (editorHooks.runCommandAtCursor) editorHooks.runCommandAtCursor();
     return;

@@ -137,6 +137,7 @@ void goToCard(int code) {
     if (target == -1) return;
   }
   int left = w.cardNumber;
+  bool graphic = code == GO_LINK && w.linkAtCursor == LINK_GRAPHIC;
   switch (code) {
     case GO_HOME:
       target =
@@ -167,6 +168,20 @@ void goToCard(int code) {
     w.cursorRow = savedRow;
     w.cursorCol = savedCol;
     if (code != GO_BACK) historyPop();
+    drawCard();
+    updateStatusbar(STATUS_ALL);
+    placeCursor();
+    return;
+  }
+  // A Graphic link shows its picture to be looked at, then the card it
+  // was followed from comes back; a picture refused leaves its card open.
+  if (graphic && w.kind == KIND_GRAPHIC && editorHooks.showGraphic &&
+      editorHooks.showGraphic(1) == 1) {
+    clearWindow(currentWindow, 0);
+    backupWindow(currentWindow, BACKUP_RESTORE);
+    w.cursorRow = savedRow;
+    w.cursorCol = savedCol;
+    historyPop();
     drawCard();
     updateStatusbar(STATUS_ALL);
     placeCursor();

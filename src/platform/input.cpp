@@ -81,7 +81,9 @@ int pumpInput() {
     in.x = ev.x;
     in.y = ev.y;
     in.buttons = ev.buttons;
-    if (changed) break;  // let the readers see this button state
+    // Let the readers see this button state, and every place a held
+    // button passes over (a drag paints or sizes along its whole path).
+    if (changed || ev.buttons) break;
   }
   if (in.altCode >= 0 && backendNowUs() - in.altSince >= ALT_CODE_PAUSE_US) finishAltCode();
   return in.keys.empty() ? 0 : 1;

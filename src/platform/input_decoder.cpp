@@ -514,7 +514,14 @@ void dispatchCsi(DecoderState& s, const Params& c, std::vector<InputEvent>& out)
     return;
   }
   if (c.marker == '?' && c.final == 'c') {
-    emitReply(out, REPLY_DEVICE_ATTRS, 0);
+    // Attribute 4: the terminal draws sixel graphics.
+    int32_t sixel = 0;
+    for (int i = 1; i < c.count && i < MAX_PARAMS; ++i) sixel |= c.value[i] == 4;
+    emitReply(out, REPLY_DEVICE_ATTRS, sixel);
+    return;
+  }
+  if (c.marker == 0 && c.final == 't' && c.count >= 3 && c.value[0] == 6) {
+    emitReply(out, REPLY_CELL_SIZE, int32_t((c.value[1] & 0xFFFF) << 16 | (c.value[2] & 0xFFFF)));
     return;
   }
   // Every other reply (cursor reports, secondary attributes, mode reports)
@@ -599,13 +606,28 @@ size_t decodeSs3(DecoderState& s, const uint8_t* p, size_t n, std::vector<InputE
 
 bool isStringIntroducer(uint8_t c) { return c == 'P' || c == ']' || c == '_'; }  // DCS, OSC, APC
 
+// The answer to the graphics query of the terminal backend (image id 31):
+// an APC string "Gi=31;OK".
+void noteString(const uint8_t* p, size_t end, std::vector<InputEvent>& out) {
+  std::string_view body(reinterpret_cast<const char*>(p + 2), end - 2);
+  if (p[1] == '_' && body.substr(0, 6) == "Gi=31;" && body.find(";OK") != std::string_view::npos)
+    emitReply(out, REPLY_KITTY_GRAPHICS, 1);
+}
+
 // A terminal string (DCS, OSC, APC), ended by ST (ESC \) or BEL, dropped.
 size_t skipString(DecoderState& s, const uint8_t* p, size_t n, std::vector<InputEvent>& out) {
   for (size_t i = 2; i < n; ++i) {
-    if (p[i] == BEL || p[i] == 0x18 || p[i] == 0x1A) return i + 1;  // BEL ends, CAN and SUB cancel
+    if (p[i] == BEL) {
+      noteString(p, i, out);
+      return i + 1;
+    }
+    if (p[i] == 0x18 || p[i] == 0x1A) return i + 1;  // CAN and SUB cancel
     if (p[i] != ESC) continue;
     if (i + 1 == n) return 0;
-    if (p[i + 1] == '\\') return i + 2;
+    if (p[i + 1] == '\\') {
+      noteString(p, i, out);
+      return i + 2;
+    }
     // Any other escape ends the string and starts anew; with nothing
     // between, the introducer was Alt with that character.
     if (i == 2) emitAltByte(out, p[1], s);

@@ -27,8 +27,10 @@ enum : uint8_t {
 
 // Terminal replies the program asks for at start.
 enum : int32_t {
-  REPLY_KITTY_FLAGS = 1,   // CSI ? flags u: the kitty keyboard protocol is there
-  REPLY_DEVICE_ATTRS = 2,  // CSI ? ... c: primary device attributes
+  REPLY_KITTY_FLAGS = 1,     // CSI ? flags u: the kitty keyboard protocol is there
+  REPLY_DEVICE_ATTRS = 2,    // CSI ? ... c: primary device attributes; value 1 with sixel
+  REPLY_KITTY_GRAPHICS = 3,  // APC G ... ;OK: the kitty graphics protocol is there
+  REPLY_CELL_SIZE = 4,       // CSI 6 ; h ; w t: value height << 16 | width, in pixels
 };
 
 struct InputEvent {

@@ -3,6 +3,7 @@
 #include "blocks/block_operations.h"
 #include "blocks/paste_buffer.h"
 #include "editor/hooks.h"
+#include "graphics/graphic_card.h"
 #include "links/following.h"
 #include "links/init_cards.h"
 #include "macros/macros.h"
@@ -72,5 +73,6 @@ void registerRooms() {
   editorHooks.showRuler = showRuler;
   editorHooks.frameBlock = frameBlock;
   editorHooks.checkCard = checkCard;
+  editorHooks.showGraphic = showGraphic;
   dosSetConfinedNames(isProjectStructureName);
 }

@@ -54,5 +54,13 @@ bool headlessTerminalTaken();
 std::string headlessConsoleText();
 // Every distinct displayed page the program presented, oldest first.
 const std::vector<std::vector<uint16_t>>& headlessFrames();
+// Every distinct graphics screen the program presented, oldest first, as
+// the display showed it (the pointer drawn in where it was shown).
+struct HeadlessPicture {
+  int mode = 0, width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+  std::vector<uint32_t> palette;
+};
+const std::vector<HeadlessPicture>& headlessPictures();
 // Script events not yet delivered.
 size_t headlessPendingEvents();

@@ -11,6 +11,7 @@
 
 #include "platform/backend.h"
 #include "platform/cp437.h"
+#include "platform/graphics_kit.h"
 #include "platform/headless/headless.h"
 #include "platform/input.h"
 #include "platform/input_decoder.h"
@@ -50,6 +51,7 @@ struct Headless {
   bool released = false;
   std::vector<HeadlessChild> children;
   void (*childAction)() = nullptr;
+  std::vector<HeadlessPicture> pictures;
 };
 
 Headless h;
@@ -293,12 +295,25 @@ void backendStop() { h.taken = false; }
 
 void backendPresent() {
   ++h.presents;
+  if (const Framebuffer* fb = kitFramebuffer()) {
+    HeadlessPicture p;
+    p.mode = fb->mode;
+    p.width = fb->width;
+    p.height = fb->height;
+    kitComposeShown(p.pixels);
+    p.palette.assign(fb->palette, fb->palette + 256);
+    if (h.pictures.empty() || h.pictures.back().pixels != p.pixels ||
+        h.pictures.back().palette != p.palette || h.pictures.back().mode != p.mode)
+      h.pictures.push_back(std::move(p));
+    return;
+  }
   const uint16_t* page = displayedPage();
   if (h.frames.empty() || !std::equal(page, page + SCREEN_CELLS, h.frames.back().begin()))
     h.frames.emplace_back(page, page + SCREEN_CELLS);
 }
 
 const std::vector<std::vector<uint16_t>>& headlessFrames() { return h.frames; }
+const std::vector<HeadlessPicture>& headlessPictures() { return h.pictures; }
 
 void backendWaitInput(int timeoutMs) {
   if (deliverDue()) return;

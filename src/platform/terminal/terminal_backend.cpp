@@ -26,11 +26,13 @@ char* tigetstr(const char* name);
 }
 
 #include "platform/backend.h"
+#include "platform/graphics_kit.h"
 #include "platform/input.h"
 #include "platform/input_decoder.h"
 #include "platform/key_codes.h"
 #include "platform/process.h"
 #include "platform/screen.h"
+#include "platform/terminal/picture_presenter.h"
 #include "platform/terminal/presenter.h"
 
 namespace {
@@ -40,11 +42,12 @@ namespace {
 // digits as digits even in application keypad mode, so the keypad could
 // never move between cards), modifyOtherKeys, mouse any-event tracking
 // with SGR coordinates, bracketed paste; then the kitty keyboard protocol
-// is asked for (and primary device attributes, which every terminal
-// answers, so that a silent one is noticed).
+// is asked for, the kitty graphics protocol and the cell size in pixels
+// (for pictures), and primary device attributes, which every terminal
+// answers, so that a silent one is noticed (they also tell of sixel).
 constexpr char enterModes[] =
     "\x1b[?1049h\x1b[H\x1b[2J\x1b=\x1b[?1035l\x1b[>4;2m\x1b[?1003h\x1b[?1006h\x1b[?2004h\x1b[?u"
-    "\x1b[c";
+    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[c";
 // Everything turned back again (xterm's NumLock handling to its default,
 // on), the cursor shown in the terminal's own shape and the main screen
 // back. Used by the signal handlers too, so it is a fixed array that needs
@@ -70,6 +73,12 @@ struct Terminal {
   bool quitHeld = false;
   InputEvent heldQuit{};
   bool kitty = false;
+  // What the terminal told of its pictures.
+  bool attrsSeen = false;  // the device attributes came back
+  bool sixel = false;
+  bool kittyGraphics = false;
+  PicturePresenterState picture;
+  bool pictureShown = false;
   int mouseButtons = 2;
   bool canInsertDelete = false;  // terminfo offers ich and dch
   uint64_t presentedUs = 0;      // when the screen was last shown
@@ -231,6 +240,15 @@ uint64_t nowMs() { return backendNowUs() / 1000; }
 void handleEvents(std::vector<InputEvent>& events) {
   for (const InputEvent& ev : events) {
     if (ev.kind == INPUT_REPLY) {
+      if (ev.reply == REPLY_DEVICE_ATTRS) {
+        tty.attrsSeen = true;
+        tty.sixel = ev.value != 0;
+      }
+      if (ev.reply == REPLY_KITTY_GRAPHICS) tty.kittyGraphics = true;
+      if (ev.reply == REPLY_CELL_SIZE && (ev.value & 0xFFFF) && (ev.value >> 16)) {
+        tty.picture.cellWidth = ev.value & 0xFFFF;
+        tty.picture.cellHeight = ev.value >> 16;
+      }
       if (ev.reply == REPLY_KITTY_FLAGS && !tty.kitty) {
         tty.kitty = true;
         writeAll(STDOUT_FILENO, kittyPush, sizeof kittyPush - 1);
@@ -272,6 +290,7 @@ bool handleSignals() {
     pendingResize = 0;
     readTerminalSize();
     presenterInvalidate(tty.presenter);
+    tty.picture.shown = false;  // a picture is sent again in full
     tty.tooSmallShown = false;
     if (!tty.tooSmall && tty.quitHeld) {
       tty.quitHeld = false;
@@ -311,6 +330,27 @@ bool pollOnce(int timeoutMs) {
   if (!events.empty()) got = true;
   handleEvents(events);
   return got;
+}
+
+// A graphics mode's screen: the means is chosen when the first picture
+// is shown, once the terminal has answered the start's queries (or has
+// had a moment to).
+void presentPicture(const Framebuffer& fb) {
+  if (!tty.pictureShown) {
+    uint64_t deadline = backendNowUs() + 300000;
+    while (!tty.attrsSeen && backendNowUs() < deadline) pollOnce(50);
+    const char* colourTerm = std::getenv("COLORTERM");
+    tty.picture.trueColour =
+        colourTerm && (std::strstr(colourTerm, "truecolor") || std::strstr(colourTerm, "24bit"));
+    tty.picture.means = choosePictureMeans(std::getenv("CORVANE_GRAPHICS"), std::getenv("TMUX"),
+                                           tty.kittyGraphics, tty.sixel);
+    tty.pictureShown = true;
+  }
+  static std::vector<uint8_t> shown;
+  kitComposeShown(shown);
+  tty.out.clear();
+  presentPicture(tty.picture, fb, shown, tty.out);
+  if (!tty.out.empty()) writeAll(STDOUT_FILENO, tty.out.data(), tty.out.size());
 }
 
 void presentTooSmall() {
@@ -371,6 +411,18 @@ void backendPresent() {
     tty.tooSmallShown = true;
     presenterInvalidate(tty.presenter);
     return;
+  }
+  if (const Framebuffer* fb = kitFramebuffer()) {
+    presentPicture(*fb);
+    return;
+  }
+  if (tty.pictureShown) {
+    // The text page comes back whole, as it was before the picture.
+    tty.out.clear();
+    endPicture(tty.picture, tty.out);
+    writeAll(STDOUT_FILENO, tty.out.data(), tty.out.size());
+    tty.pictureShown = false;
+    presenterInvalidate(tty.presenter);
   }
   Frame f;
   f.cells = displayedPage();

@@ -1,0 +1,25 @@
+// Graphic cards: the picture a card names, shown in a graphics mode, and
+// its hotspots, which the author looks at, jumps to and draws.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int GRID_COLUMNS = 160;
+constexpr int MAX_RUNS_ON_LINE = 22;
+constexpr uint8_t HOTSPOT_END = 254;
+
+// Shows the current window's picture. viewOnly 1: any key or button ends;
+// 0: the author may look at hotspots, jump to one's LINKWORD= line and draw
+// new ones. 1 when it was shown and left normally, 0 after a message.
+int showGraphic(int viewOnly);
+
+// One run of grid cells of a hotspot.
+struct HotspotRun {
+  int row, column, length;
+};
+// The card lines that hold `runs` after "HOTSPOT=": 22 runs a line, the
+// next lines begun with eight "=", the byte 254 after the last run.
+std::vector<std::string> encodeHotspot(const std::vector<HotspotRun>& runs);
+
+void resetGraphicsState();
