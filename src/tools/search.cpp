@@ -99,6 +99,33 @@ int findUpper(int direction, const uint8_t* text, int from, int end, const uint8
   return found;
 }
 
+// Whether the upper-cased pattern of length n occurs in bytes [from, end)
+// with case ignored and every byte taken as text. Each match of the search
+// is one of these, so most cards are passed over by this scan alone,
+// which memchr runs over the pattern's first character in both cases.
+bool occursAnywhere(const uint8_t* text, int from, int end, const uint8_t* pattern, int n) {
+  if (end - from < n) return false;
+  const uint8_t first = pattern[0];
+  const uint8_t other = first >= 'A' && first <= 'Z' ? uint8_t(first + 32) : first;
+  const uint8_t* const stop = text + end - n + 1;
+  auto next = [stop](const uint8_t* p, uint8_t c) {
+    return p < stop ? static_cast<const uint8_t*>(std::memchr(p, c, size_t(stop - p))) : nullptr;
+  };
+  const uint8_t* a = next(text + from, first);
+  const uint8_t* b = other != first ? next(text + from, other) : nullptr;
+  while (a || b) {
+    const uint8_t* k = !b || (a && a < b) ? a : b;
+    int j = 1;
+    while (j < n && upper(k[j]) == pattern[j]) ++j;
+    if (j == n) return true;
+    if (k == a)
+      a = next(k + 1, first);
+    else
+      b = next(k + 1, other);
+  }
+  return false;
+}
+
 // The Find text upper-cased, and its length.
 struct Pattern {
   uint8_t bytes[sizeof findText];
@@ -375,6 +402,7 @@ int findInLoadedFile() {
   // 120 bytes of a longer line.
   const uint8_t terminator = isOlderFormat(loadBuffer[1]) ? '\r' : '\n';
   int pos = loadBuffer[3];
+  if (!occursAnywhere(loadBuffer, pos, end, p.bytes, p.length)) return 0;
   for (int line = 0; line < CARD_LINES && pos < end && loadBuffer[pos]; ++line) {
     int span = std::min(end - pos, MAX_LINE_BYTES);
     const uint8_t* at = loadBuffer + pos;
