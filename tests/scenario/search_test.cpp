@@ -202,6 +202,9 @@ TEST_F(Search, WhichCardFilesHoldTheFindText) {
       {"within the split line's rest", cardFile({.lines = {longLine}}), "BC", 1},
       {"a first character that is no letter has one case", cardFile({.lines = {"{x} and [y]"}}),
        "[x", 0},
+      {"spaces first, at the very start of the text", cardFile({.lines = {"  lion"}}), "  LION", 1},
+      {"spaces first, cut short by the end of the text", rawCardFile("\x1f", "a  lio"), "  lion",
+       0},
       {"older format: the reference after its end code", older, "!!", 0},
       {"older format: a later line", older, "lion", 1},
   };
