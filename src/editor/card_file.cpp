@@ -20,7 +20,14 @@ int loadBufferBytes = 0;
 char projectDirName[PROJECT_DIR_SIZE];
 
 std::string cardDirectory(int number) {
-  return std::string(projectDirName) + "\\D" + std::to_string(number / 100 + 1);
+  // Spelt for every card a walk visits: one string, made once.
+  const std::string digits = std::to_string(number / 100 + 1);
+  std::string dir;
+  dir.reserve(std::strlen(projectDirName) + 2 + digits.size() + 1 + FILE_NAME_SIZE);
+  dir += projectDirName;
+  dir += "\\D";
+  dir += digits;
+  return dir;
 }
 
 std::string cardPath(int number, const char* fileName) {

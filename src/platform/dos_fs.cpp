@@ -34,6 +34,11 @@ namespace {
 // listings below). `hostEntry` is the changed entry's host path.
 void forgetListingsAround(const std::string& hostEntry);
 
+// While listings are trusted, a confined file in the card directory
+// listed last is opened from that directory's handle (defined with the
+// listings below): -1 when the name is elsewhere or does not open so.
+int openInHeldDirectory(const char* dosName, int flags);
+
 // Writes host file `path` through a temporary file renamed over it.
 int writeWholeHostFile(const std::string& path, const uint8_t* data, int count);
 int replaceInDirectory(int dir, const std::string& name, const struct stat* old,
@@ -345,7 +350,8 @@ int dosOpenExisting(const char* dosName, bool* exists, long* length, bool checkL
   *exists = false;
   if (confined(dosName)) {
     // A card spelt as on disk, reached without a link: open at once.
-    int direct = openBeneath(directPath(dosName), READ_FLAGS);
+    int direct = openInHeldDirectory(dosName, READ_FLAGS);
+    if (direct < 0) direct = openBeneath(directPath(dosName), READ_FLAGS);
     if (direct >= 0) {
       *exists = true;
       return checkLater && !length ? direct : regularOnly(direct, dosName, length);
@@ -677,7 +683,9 @@ uint32_t extensionKeyOfName(const std::string& name) {
 
 int64_t monotonicMs() {
   struct timespec ts;
-  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  // A few milliseconds' resolution serves the quarter second of trust,
+  // and this clock is the cheaper one to read at every card.
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
   return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
@@ -693,7 +701,50 @@ std::unordered_map<std::string, Listing> listings;
 // it for the host or looking at the directory.
 std::unordered_map<std::string, const Listing*> trustedByDosName;
 
+// The directory of the listing last read while listings are trusted, kept
+// open: it was reached one component at a time without a link, so a file
+// in it opened by its handle is one step, with nothing to resolve on the
+// way. Like the listing it is used only while recently checked, and the
+// program's own changes let it go.
+struct HeldDirectory {
+  std::string dos;  // the DOS name it was reached by
+  int fd = -1;
+  int64_t checkedMs = 0;
+};
+HeldDirectory held;
+
+void letHeldDirectoryGo() {
+  if (held.fd >= 0) ::close(held.fd);
+  held.fd = -1;
+  held.dos.clear();
+}
+
+void holdDirectory(const char* dosDir, int fd) {
+  letHeldDirectoryGo();
+  held.fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (held.fd >= 0) held.dos = dosDir;
+  held.checkedMs = monotonicMs();
+}
+
+int openInHeldDirectory(const char* dosName, int flags) {
+  if (!trustRecentListings || held.fd < 0) return -1;
+  const size_t length = std::strlen(dosName), dirLength = held.dos.size();
+  if (length <= dirLength + 1 || (dosName[dirLength] != '\\' && dosName[dirLength] != '/') ||
+      std::memcmp(dosName, held.dos.data(), dirLength) != 0)
+    return -1;
+  const char* entry = dosName + dirLength + 1;
+  if (std::strpbrk(entry, "\\/") || std::strcmp(entry, ".") == 0 || std::strcmp(entry, "..") == 0)
+    return -1;
+  if (monotonicMs() - held.checkedMs >= RECHECK_MS) return -1;
+  // One component, neither "." nor "..", and not followed when a link.
+  const char* p = entry;
+  while (*p && uint8_t(*p) < 0x80) ++p;
+  if (!*p) return ::openat(held.fd, entry, flags | O_NOFOLLOW);
+  return ::openat(held.fd, hostSpelling(entry).c_str(), flags | O_NOFOLLOW);
+}
+
 void forgetListings() {
+  letHeldDirectoryGo();
   trustedByDosName.clear();
   listings.clear();
 }
@@ -712,6 +763,7 @@ void forgetListingOf(const std::string& dir) {
 }
 
 void forgetListingsAround(const std::string& hostEntry) {
+  letHeldDirectoryGo();
   trustedByDosName.clear();
   size_t slash = hostEntry.find_last_of('/');
   forgetListingOf(slash == std::string::npos ? "." : slash == 0 ? "/" : hostEntry.substr(0, slash));
@@ -794,6 +846,7 @@ const Listing* listingOfDos(const char* dosDir) {
       if (fd >= 0) ::close(fd);
       return nullptr;
     }
+    if (trustRecentListings) holdDirectory(dosDir, fd);
     listing = listingOf(at.host, st, fd, true);
   } else {
     std::string dir = directPath(dosDir);
@@ -810,6 +863,7 @@ const Listing* listingOfDos(const char* dosDir) {
 
 void dosTrustRecentListings(bool trust) {
   trustRecentListings = trust;
+  letHeldDirectoryGo();
   trustedByDosName.clear();
 }
 

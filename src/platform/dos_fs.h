@@ -115,7 +115,8 @@ std::string dosFindFile(const char* dosDir, bool (*matches)(const std::string&, 
 // empty when none.
 std::string dosFindFileWithExtension(const char* dosDir, const char* extension);
 // During a walk over many cards: directory listings seen unchanged a
-// moment ago are used without looking at the directory again.
+// moment ago are used without looking at the directory again, and a file
+// of the directory listed last opens from that directory's handle.
 void dosTrustRecentListings(bool trust);
 // The current directory as a DOS path on the one drive: "C:\" and the
 // host path's components. Empty when code page 437 cannot spell it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "editor/card_file.h"
@@ -69,19 +70,21 @@ std::string findCardFile(int number) {
   std::string path = cardDirectory(number);
   std::string name = dosFindFileWithExtension(path.c_str(), ext);
   if (name.empty()) return dosLastRefusal().kind == REFUSED_LINK ? dosLastRefusal().entry : "";
+  path.reserve(path.size() + 1 + name.size());
   path += '\\';
   path += name;
   return path;
 }
 
 bool isProjectStructureName(const char* dosName) {
-  std::string name = dosName;
+  // Asked at every open of a project file: looked at in place.
+  const std::string_view name = dosName;
   if (name.empty() || name[0] == '\\' || name[0] == '/' || (name.size() > 1 && name[1] == ':'))
     return false;
-  size_t slash = name.find_first_of("\\/");
-  std::string first = name.substr(0, slash);
-  auto same = [](const std::string& a, const char* b) {
-    if (a.size() != std::strlen(b)) return false;
+  const size_t slash = name.find_first_of("\\/");
+  const std::string_view first = name.substr(0, slash);
+  auto same = [](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
       if (std::toupper(uint8_t(a[i])) != std::toupper(uint8_t(b[i]))) return false;
     return true;
@@ -89,10 +92,10 @@ bool isProjectStructureName(const char* dosName) {
   if (projectDirName[0] && same(first, projectDirName)) return true;
   // Below a directory named as project directories are, even before the
   // project's own name is known.
-  if (slash != std::string::npos) return !first.empty() && first.back() == '_';
-  size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return false;
-  std::string ext = name.substr(dot + 1);
+  if (slash != std::string_view::npos) return !first.empty() && first.back() == '_';
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string_view ext = name.substr(dot + 1);
   for (const char* beside : {"PRJ", "LST", "MAP", "CMP"})
     if (same(ext, beside)) return true;
   return false;

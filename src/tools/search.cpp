@@ -99,6 +99,38 @@ int findUpper(int direction, const uint8_t* text, int from, int end, const uint8
   return found;
 }
 
+// Whether the upper-cased pattern of length n occurs in bytes [from, end)
+// with case ignored and every byte taken as text. Each match of the search
+// is one of these, so most cards are passed over by this scan alone,
+// which memchr runs over one character of the pattern in both cases: the
+// first that is not a space, spaces being everywhere in text.
+bool occursAnywhere(const uint8_t* text, int from, int end, const uint8_t* pattern, int n) {
+  if (end - from < n) return false;
+  int anchor = 0;
+  while (anchor < n - 1 && pattern[anchor] == ' ') ++anchor;
+  const uint8_t one = pattern[anchor];
+  const uint8_t other = one >= 'A' && one <= 'Z' ? uint8_t(one + 32) : one;
+  // Where the anchor lies in every place the pattern fits.
+  const uint8_t* const stop = text + end - n + anchor + 1;
+  auto next = [stop](const uint8_t* p, uint8_t c) {
+    return p < stop ? static_cast<const uint8_t*>(std::memchr(p, c, size_t(stop - p))) : nullptr;
+  };
+  const uint8_t* a = next(text + from + anchor, one);
+  const uint8_t* b = other != one ? next(text + from + anchor, other) : nullptr;
+  while (a || b) {
+    const uint8_t* hit = !b || (a && a < b) ? a : b;
+    const uint8_t* k = hit - anchor;
+    int j = 0;
+    while (j < n && upper(k[j]) == pattern[j]) ++j;
+    if (j == n) return true;
+    if (hit == a)
+      a = next(hit + 1, one);
+    else
+      b = next(hit + 1, other);
+  }
+  return false;
+}
+
 // The Find text upper-cased, and its length.
 struct Pattern {
   uint8_t bytes[sizeof findText];
@@ -375,6 +407,7 @@ int findInLoadedFile() {
   // 120 bytes of a longer line.
   const uint8_t terminator = isOlderFormat(loadBuffer[1]) ? '\r' : '\n';
   int pos = loadBuffer[3];
+  if (!occursAnywhere(loadBuffer, pos, end, p.bytes, p.length)) return 0;
   for (int line = 0; line < CARD_LINES && pos < end && loadBuffer[pos]; ++line) {
     int span = std::min(end - pos, MAX_LINE_BYTES);
     const uint8_t* at = loadBuffer + pos;

@@ -160,4 +160,40 @@ TEST_F(DosListing, ConfinedNamesNeverFollowALink) {
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "P_" / "D1" / "lnk.000"));
 }
 
+// While listings are trusted, files of the directory listed last open
+// from its handle: a link there is still refused by its name, and a
+// directory swapped for a link meanwhile never leads outside; once the
+// trust ends the link is refused.
+TEST_F(DosListing, TrustedOpensStayInTheDirectoryListed) {
+  dosSetConfinedNames([](const char* name) { return name[0] == 'P' && name[1] == '_'; });
+  std::filesystem::create_directories(dir / "outside");
+  writeFile("outside/x.000", "outside");
+  writeFile("P_/D1/x.000", "card");
+  std::filesystem::create_symlink(dir / "outside" / "x.000", dir / "P_" / "D1" / "lnk.001");
+  auto readOpened = [](const char* name, bool* exists) {
+    int fd = dosOpenExisting(name, exists);
+    if (fd < 0) return std::string("(refused)");
+    uint8_t buffer[16];
+    int n = dosReadOnce(fd, buffer, sizeof buffer);
+    dosClose(fd);
+    return std::string(reinterpret_cast<char*>(buffer), size_t(std::max(n, 0)));
+  };
+  bool exists = false;
+  dosTrustRecentListings(true);
+  EXPECT_EQ(find("000"), "x.000");
+  EXPECT_EQ(readOpened("P_\\D1\\x.000", &exists), "card");
+  EXPECT_EQ(readOpened("P_\\D1\\lnk.001", &exists), "(refused)");
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(dosLastRefusal().kind, REFUSED_LINK);
+  EXPECT_EQ(dosLastRefusal().entry, "P_\\D1\\lnk.001");
+
+  std::filesystem::rename(dir / "P_" / "D1", dir / "P_" / "OLD");
+  std::filesystem::create_directory_symlink(dir / "outside", dir / "P_" / "D1");
+  EXPECT_NE(readOpened("P_\\D1\\x.000", &exists), "outside");
+  dosTrustRecentListings(false);
+  EXPECT_EQ(readOpened("P_\\D1\\x.000", &exists), "(refused)");
+  EXPECT_EQ(dosLastRefusal().kind, REFUSED_LINK);
+  EXPECT_EQ(dosLastRefusal().entry, "P_\\D1");
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // inside links, and what happens to a card with unsaved changes.
 #include "tools/search.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -14,6 +15,7 @@
 #include "support/card_fixture.h"
 #include "support/card_text.h"
 #include "support/scenario.h"
+#include "tools/search_settings.h"
 
 namespace {
 
@@ -172,6 +174,47 @@ TEST_F(Search, MatchesNeverCrossOrTouchALink) {
     EXPECT_EQ(cardLine(0), "lion " + door("cubs", 0) + " roam");
     EXPECT_FALSE(current().modified);
     EXPECT_EQ(changedFiles(before, filesOnDisk()), std::vector<std::string>{});
+  }
+}
+
+// A card file read while cards are visited holds the Find text only where
+// its loaded lines would: case ignored, never in the header, and never
+// over a link's codes and reference bytes or the split of a line longer
+// than a card line, even where the bytes of the file alone match.
+TEST_F(Search, WhichCardFilesHoldTheFindText) {
+  const std::string longLine = std::string(119, '.') + "abcd";  // split after "a"
+  std::string older = rawCardFile("\x1e\x13\x1f",
+                                  "see \x0b"
+                                  "again\x0e!!\r\nLion\r\n");
+  older[1] = 2;  // the older format: its link codes and line ends
+  struct Case {
+    const char* what;
+    std::string file;
+    const char* find;
+    int holds;
+  } cases[] = {
+      {"in the text, case ignored", cardFile({.lines = {"", "an old Lion here"}}), "LION", 1},
+      {"only in the keyname", cardFile({.keyname = "Lion", .lines = {"cubs"}}), "lion", 0},
+      {"the reference bytes of a link", cardFile({.lines = {"see " + door("again", 0)}}), "!!", 0},
+      {"the same bytes typed after the link",
+       cardFile({.lines = {"see " + door("again", 0), "wow!!"}}), "!!", 1},
+      {"over the split of a long line", cardFile({.lines = {longLine}}), "ab", 0},
+      {"within the split line's rest", cardFile({.lines = {longLine}}), "BC", 1},
+      {"a first character that is no letter has one case", cardFile({.lines = {"{x} and [y]"}}),
+       "[x", 0},
+      {"spaces first, at the very start of the text", cardFile({.lines = {"  lion"}}), "  LION", 1},
+      {"spaces first, cut short by the end of the text", rawCardFile("\x1f", "a  lio"), "  lion",
+       0},
+      {"older format: the reference after its end code", older, "!!", 0},
+      {"older format: a later line", older, "lion", 1},
+  };
+  startPlatform("");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile("ZOO_/D1/TEST.009", c.file);
+    std::snprintf(findText, sizeof findText, "%s", c.find);
+    ASSERT_EQ(readCard(READ_INTO_BUFFER, "ZOO_\\D1\\TEST.009", 0), 1);
+    EXPECT_EQ(findInLoadedFile(), c.holds);
   }
 }
 
