@@ -394,13 +394,17 @@ constexpr const char* DISTRIBUTION_NOTE =
     "You may also wish to add README and GO.BAT files as described in Help\r\n"
     "under Making Hypertext --> Making a Project --> Distributing Your Work\r\n";
 
+constexpr const char* NO_MAP_NOTE =
+    "The project has no map: its map is too large for the compiled project.\r\n\r\n";
+
 std::string listingText(const std::string& indexName, const std::string& partBase, int parts,
-                        const std::string& pictures) {
+                        const std::string& pictures, bool noMap) {
   std::string text = std::string("The compiled version of \"") + homecardName +
                      "\" consists of the following files:\r\n\r\n";
   text += capitals(indexName) + "\r\n";
   for (int n = 1; n <= parts; ++n) text += capitals(partBase) + std::to_string(n) + "\r\n";
   text += "\r\n";
+  if (noMap) text += NO_MAP_NOTE;
   if (!pictures.empty())
     text += "...along with the following graphics:\r\n\r\n" + pictures + "\r\n";
   return text + DISTRIBUTION_NOTE;
@@ -530,7 +534,8 @@ int writeCompiled(const Compile& c, const std::string& indexName, const std::str
 
 int writeListing(const std::string& indexName, const Compile& c) {
   std::string name = capitals(homecardBase()) + ".DOC";
-  if (!writeReported(name, listingText(indexName, partBaseName(), int(c.parts.size()), c.pictures)))
+  if (!writeReported(name, listingText(indexName, partBaseName(), int(c.parts.size()), c.pictures,
+                                       listMapTooLong != 0)))
     return 0;
   reportMessage(MESSAGE_WAIT, MSG_DISTRIBUTION_LIST, (name + " ").c_str());
   return 1;
@@ -571,7 +576,13 @@ int compileSaved(Compile& c, const std::string& mapName) {
   std::string map;
   if (done) {
     fillCells(ROW_BUILDING, 23, 22, colour(COLOUR_MENU_TEXT));
-    done = readMapFile(mapName, &map) && writeCompiled(c, indexName, compilation, map);
+    // A map too large for its format was left out on purpose: the index
+    // file ends with an empty packed map, as a project without links has.
+    if (listMapTooLong)
+      map = packMapFile(0, 0, 0, "", "", "");
+    else if (!readMapFile(mapName, &map))
+      done = 0;
+    done = done && writeCompiled(c, indexName, compilation, map);
   }
 
   // The window gets its card back as it was, cursor and all.
