@@ -17,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "project/commands.h"
+#include "project/kept_cards.h"
 #include "project/project.h"
 #include "project/project_list.h"
 #include "project/text_coding.h"
@@ -437,14 +438,19 @@ bool escapeWaiting() {
 
 // Loads card `number` into the current window: 1, or 0 after a message.
 int loadForCompile(int number) {
-  std::string path = findCardFile(number);
-  if (path.empty()) {
-    reportMessage(MESSAGE_WAIT, MSG_NO_FILE_WITH_EXTENSION, extensionOf(number).c_str());
-    return 0;
-  }
   clearWindow(currentWindow, 0);
-  if (!loadCard(number == HOMECARD ? READ_HOMECARD : READ_CARD, path.c_str(), currentWindow))
-    return 0;
+  std::string path;
+  int kept = loadKeptCard(number, currentWindow, &path);
+  if (kept == 0) return 0;
+  if (kept < 0) {
+    path = findCardFile(number);
+    if (path.empty()) {
+      reportMessage(MESSAGE_WAIT, MSG_NO_FILE_WITH_EXTENSION, extensionOf(number).c_str());
+      return 0;
+    }
+    if (!loadCard(number == HOMECARD ? READ_HOMECARD : READ_CARD, path.c_str(), currentWindow))
+      return 0;
+  }
   showInBox(ROW_ADDING, 31, 27, current().fileName);
   return 1;
 }
@@ -572,6 +578,7 @@ int compileSaved(Compile& c, const std::string& mapName) {
   dosTrustRecentListings(true);
   int done = compileCards(c, order);
   dosTrustRecentListings(false);
+  releaseKeptCards();
   compiling = nullptr;
   std::string map;
   if (done) {
@@ -609,6 +616,8 @@ int compileSaved(Compile& c, const std::string& mapName) {
 int saveChangedCards() {
   for (int w = 0; w < WINDOW_COUNT; ++w) {
     if (!windows[w].inUse || !windows[w].modified) continue;
+    // What the list build read of this card is out of date now.
+    forgetKeptCard(windows[w].cardNumber);
     if (!writeCard(w)) {
       reportMessage(MESSAGE_WAIT, MSG_COMPILE_ABORTED, "");
       return 0;
@@ -628,11 +637,14 @@ int compileProject() {
   // A map left by an earlier run must not stand in for this one's.
   if (dosFileExists(mapName.c_str())) dosDeleteFile(mapName.c_str());
   int done = 0;
+  // The compile reads no card file the list build has just read.
+  startKeepingCards();
   if (buildList(includeNotes ? 0 : 1, LIST_MODE_COMPILE) && designatedHomeListed() &&
       saveChangedCards()) {
     Compile c;
     done = compileSaved(c, mapName);
   }
+  releaseKeptCards();
   afterListBuild(mapName);
   setCursorPacked(cursor);
   return done;

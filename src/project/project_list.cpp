@@ -15,6 +15,7 @@
 #include "platform/dos_fs.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "project/kept_cards.h"
 #include "project/project.h"
 
 uint8_t projectListBits[LIST_BITMAP_BYTES];
@@ -409,7 +410,9 @@ int loadCardNumber(int number, int window, std::string* path) {
     return 0;
   }
   clearWindow(window, 0);
-  return loadCard(number == HOMECARD ? READ_HOMECARD : READ_CARD, path->c_str(), window);
+  if (!loadCard(number == HOMECARD ? READ_HOMECARD : READ_CARD, path->c_str(), window)) return 0;
+  keepLoadedCard(number, *path);
+  return 1;
 }
 
 bool escapePressed() { return readKey() == KEY_ESC; }

@@ -24,10 +24,23 @@ constexpr Pair PAIRS[] = {
     {'e', 'n', 91}, {'l', 'e', 93}, {'r', 'a', 94}, {'n', 'g', 95}, {'a', 'l', 96}, {'i', 'o', 123},
 };
 
+// Every card of a compile goes through the coder: the pairs are looked up
+// in a table rather than searched for. A zero entry is no pair.
+struct PairTable {
+  uint8_t codes[128][128] = {};
+  bool starts[256] = {};
+  constexpr PairTable() {
+    for (const Pair& p : PAIRS) {
+      codes[uint8_t(p.first)][uint8_t(p.second)] = p.code;
+      starts[uint8_t(p.first)] = true;
+    }
+  }
+};
+constexpr PairTable pairTable{};
+
 int pairCode(uint8_t a, uint8_t b) {
-  for (const Pair& p : PAIRS)
-    if (uint8_t(p.first) == a && uint8_t(p.second) == b) return p.code;
-  return -1;
+  if (a >= 128 || b >= 128 || !pairTable.codes[a][b]) return -1;
+  return pairTable.codes[a][b];
 }
 
 const Pair* pairOfCode(uint8_t code) {
@@ -36,7 +49,7 @@ const Pair* pairOfCode(uint8_t code) {
   return nullptr;
 }
 
-bool startsPairs(uint8_t c) { return c && std::strchr("aehilnorst", c) != nullptr; }
+bool startsPairs(uint8_t c) { return pairTable.starts[c]; }
 
 // Characters that are codes themselves and so go out escaped.
 bool escapedCharacter(uint8_t c) {
@@ -186,7 +199,13 @@ std::string encodeLines(const uint8_t* const* lines, int lineCount, int width) {
     return out;
   }
   std::vector<int> lengths(static_cast<size_t>(lineCount));
-  for (int i = 0; i < lineCount; ++i) lengths[size_t(i)] = cardLineLength(lines[i]);
+  size_t bytes = 0;
+  for (int i = 0; i < lineCount; ++i) {
+    lengths[size_t(i)] = cardLineLength(lines[i]);
+    bytes += size_t(lengths[size_t(i)]);
+  }
+  // No byte takes more than two, and each line ends with at most one token.
+  out.reserve(2 * bytes + size_t(lineCount) + 1);
   auto emptyLine = [&](int i) { return lengths[size_t(i)] == 0; };
   int i = 0;
   for (;;) {

@@ -450,6 +450,19 @@ TEST_F(Compiler, TheMapGoesInWholeOrNotAtAll) {
   }
 }
 
+// The list build reads the card before the window's changes are saved;
+// the compile takes the card as saved.
+TEST_F(Compiler, AWindowsChangesSavedForTheCompileAreCompiled) {
+  writeExample();
+  ASSERT_EQ(loadCard(READ_CARD, "TOUR_\\D1\\Lions.000", currentWindow), 1);
+  std::strcpy(reinterpret_cast<char*>(windows[currentWindow].lines[0]), "Tame cats");
+  windows[currentWindow].modified = 1;
+  EXPECT_EQ(compile(answers(2)), 1);
+  CompiledProject p = readCompiled(dir, "TOUR.HTX", "TOU_.");
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.cards[1].lines, (std::vector<std::string>{"Tame cats"}));
+}
+
 // A failed save stops the compile before any card is loaded: the window
 // keeps its own card, not whatever the backup last held.
 TEST_F(Compiler, AFailedSaveKeepsTheWindowsCard) {
