@@ -521,21 +521,38 @@ int designatedHomeListed() {
   return 0;
 }
 
-// Writes the compiled project: the part files, NAME.CMP, then the index
-// file that ties them together. 1, or 0 after a message.
+// Writes the compiled project: the part files, NAME.CMP and the index
+// file that ties them together, flushed together before any replaces the
+// file of an earlier compile. 1, or 0 after a message.
 int writeCompiled(const Compile& c, const std::string& indexName, const std::string& compilation,
                   const std::string& map) {
   const std::string base = partBaseName();
-  for (size_t n = 0; n < c.parts.size(); ++n)
-    if (!writeReported(base + std::to_string(n + 1), c.parts[n])) return 0;
-  if (!writeReported(listFileName(LIST_FILE_COMPILATION), compilation)) return 0;
   std::string index =
       indexHeader(int(c.parts.size()), int(c.offsets.size()), int(c.commandCards.size()));
   for (int end : c.partEnds) append16(index, end);
   for (int offset : c.offsets) appendLittle16(index, offset);
   for (int card : c.commandCards) appendLittle16(index, card);
   index += map;
-  return writeReported(indexName, index);
+
+  std::vector<std::string> names;
+  std::vector<const std::string*> contents;
+  for (size_t n = 0; n < c.parts.size(); ++n) {
+    names.push_back(base + std::to_string(n + 1));
+    contents.push_back(&c.parts[n]);
+  }
+  names.push_back(listFileName(LIST_FILE_COMPILATION));
+  contents.push_back(&compilation);
+  names.push_back(indexName);
+  contents.push_back(&index);
+  std::vector<DosWholeFile> files;
+  for (size_t i = 0; i < names.size(); ++i)
+    files.push_back({names[i].c_str(), reinterpret_cast<const uint8_t*>(contents[i]->data()),
+                     int(contents[i]->size())});
+  int failed = -1;
+  int r = dosWriteWholeFiles(files.data(), int(files.size()), &failed);
+  if (r == WRITE_DONE) return 1;
+  reportFile(writeFailureMessage(r), failed >= 0 ? names[size_t(failed)] : indexName);
+  return 0;
 }
 
 int writeListing(const std::string& indexName, const Compile& c) {
