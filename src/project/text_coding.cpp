@@ -93,7 +93,19 @@ int runLength(const uint8_t* line, int length, int j, uint8_t c) {
   return n;
 }
 
-void encodeLine(const uint8_t* line, int length, std::string& out) {
+// Where the coder writes: a buffer sized for the worst case beforehand,
+// so that each byte is a store and no check.
+struct CodedOut {
+  char* at;
+  void operator+=(char c) { *at++ = c; }
+  void append(const char* bytes, size_t n) {
+    std::memcpy(at, bytes, n);
+    at += n;
+  }
+  char& back() { return at[-1]; }
+};
+
+void encodeLine(const uint8_t* line, int length, CodedOut& out) {
   auto at = [&](int j) -> uint8_t { return j < length ? line[j] : 0; };
   int j = 0;
   while (j < length) {
@@ -193,11 +205,7 @@ void encodeLine(const uint8_t* line, int length, std::string& out) {
 }  // namespace
 
 std::string encodeLines(const uint8_t* const* lines, int lineCount, int width) {
-  std::string out;
-  if (lineCount <= 0) {
-    out += char(TOKEN_END);
-    return out;
-  }
+  if (lineCount <= 0) return std::string(1, char(TOKEN_END));
   std::vector<int> lengths(static_cast<size_t>(lineCount));
   size_t bytes = 0;
   for (int i = 0; i < lineCount; ++i) {
@@ -205,7 +213,8 @@ std::string encodeLines(const uint8_t* const* lines, int lineCount, int width) {
     bytes += size_t(lengths[size_t(i)]);
   }
   // No byte takes more than two, and each line ends with at most one token.
-  out.reserve(2 * bytes + size_t(lineCount) + 1);
+  std::string coded(2 * bytes + size_t(lineCount) + 1, '\0');
+  CodedOut out{coded.data()};
   auto emptyLine = [&](int i) { return lengths[size_t(i)] == 0; };
   int i = 0;
   for (;;) {
@@ -225,7 +234,8 @@ std::string encodeLines(const uint8_t* const* lines, int lineCount, int width) {
     i += 2;
   }
   out += char(TOKEN_END);
-  return out;
+  coded.resize(size_t(out.at - coded.data()));
+  return coded;
 }
 
 int encodeCardText(int position) {
