@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -138,6 +140,23 @@ double listBuildOnce() {
   return ms;
 }
 
+// The sizes of the packed map's pieces, from the map at the end of the
+// index file (after the header, the part table, the card offsets and the
+// Init and Command table).
+std::string mapSizes(const std::filesystem::path& index) {
+  std::ifstream in(index, std::ios::binary);
+  std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto at16 = [&](size_t i) {
+    return i + 1 < b.size() ? uint8_t(b[i]) << 8 | uint8_t(b[i + 1]) : -1;
+  };
+  size_t map = 160 + 2 * size_t(at16(5) + at16(7) + at16(20));
+  if (map + 17 > b.size() || b.compare(map, 3, "MPX") != 0) return "map: none in the index file";
+  char line[160];
+  std::snprintf(line, sizeof line, "map: %d lines, %s.MPL %d bytes, %s.MPC %d bytes", at16(map + 3),
+                PROJECT, at16(map + 9), PROJECT, at16(map + 11));
+  return line;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -206,6 +225,7 @@ int main(int argc, char** argv) {
     if (e.is_regular_file() && e.path().filename().string().rfind("BENC_.", 0) == 0)
       compiled += e.file_size();
   std::printf("part files: %ju bytes\n", compiled);
+  if (result == 1) std::printf("%s\n", mapSizes(dir / (std::string(PROJECT) + ".HTX")).c_str());
   std::printf("ratio compile/floor: %.2f  budget at most %.1f times the floor: %s\n", ratio,
               BUDGET_RATIO, ratio <= BUDGET_RATIO ? "PASS" : "OVER");
   if (result != 1)

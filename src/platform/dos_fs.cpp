@@ -623,6 +623,133 @@ int openDirectory(const char* dosDir) {
 
 }  // namespace
 
+namespace {
+
+// One file of dosWriteWholeFiles on its way: its new content in a
+// temporary file of its directory, or, for a file with other names, the
+// path it is overwritten at once the rest are flushed.
+struct PendingWrite {
+  int dir = -1, fd = -1;
+  std::string temporary, name, host, inPlace;
+  const uint8_t* data = nullptr;
+  int count = 0;
+};
+
+void dropPending(std::vector<PendingWrite>& pending) {
+  for (PendingWrite& p : pending) {
+    if (p.fd >= 0) ::close(p.fd);
+    if (!p.temporary.empty()) ::unlinkat(p.dir, p.temporary.c_str(), 0);
+    if (p.dir >= 0) ::close(p.dir);
+    forgetListingsAround(p.host);
+  }
+  pending.clear();
+}
+
+// Finds where `file` goes and writes its content to a temporary file
+// there, as dosWriteWholeFile does before its flush.
+int prepareWrite(const DosWholeFile& file, PendingWrite& p) {
+  clearRefusal();
+  p.data = file.data;
+  p.count = file.count;
+  const struct stat* old = nullptr;
+  struct stat st;
+  if (confined(file.dosName)) {
+    Located at;
+    bool reached = locateConfined(file.dosName, at);
+    p.host = at.host;
+    if (!reached) return refusal.kind != REFUSED_NONE ? WRITE_REFUSED : WRITE_OPEN_FAILED;
+    if (at.isLink()) {
+      refuse(REFUSED_LINK, at.dos);
+      return WRITE_REFUSED;
+    }
+    if (at.found && !S_ISREG(at.st.st_mode)) {
+      refuse(REFUSED_NOT_REGULAR, at.dos);
+      return WRITE_OPEN_FAILED;
+    }
+    if (at.found) st = at.st, old = &st;
+    p.dir = at.dir;
+    at.dir = -1;
+    p.name = at.name;
+  } else {
+    p.host = hostPath(file.dosName);
+    std::string target = linkTarget(p.host);
+    bool exists = ::lstat(target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+      refuse(REFUSED_NOT_REGULAR, p.host);
+      return WRITE_OPEN_FAILED;
+    }
+    if (target != p.host) forgetListingsAround(target);
+    if (exists && st.st_nlink > 1) {
+      p.inPlace = target;
+      return WRITE_DONE;
+    }
+    if (exists) old = &st;
+    size_t slash = target.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    p.name = slash == std::string::npos ? target : target.substr(slash + 1);
+    p.dir = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (p.dir < 0) return WRITE_OPEN_FAILED;
+  }
+  p.fd = createTemporaryIn(p.dir, p.temporary);
+  if (p.fd < 0) {
+    p.temporary.clear();
+    return errno == EACCES || errno == EPERM || errno == EROFS ? WRITE_DIRECTORY_READ_ONLY
+                                                               : WRITE_OPEN_FAILED;
+  }
+  int result = writeAll(p.fd, p.data, p.count);
+  if (result != WRITE_DONE) return result;
+  mode_t mode = 0;
+  if (old) {
+    mode = old->st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  ::fchmod(p.fd, mode);
+  // The disk starts on it now, while the next files are written.
+  ::sync_file_range(p.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  return WRITE_DONE;
+}
+
+}  // namespace
+
+int dosWriteWholeFiles(const DosWholeFile* files, int count, int* failed) {
+  std::vector<PendingWrite> pending(size_t(count > 0 ? count : 0));
+  auto fail = [&](int i, int result) {
+    if (failed) *failed = i;
+    dropPending(pending);
+    return result;
+  };
+  for (int i = 0; i < count; ++i) {
+    int result = prepareWrite(files[i], pending[size_t(i)]);
+    if (result != WRITE_DONE) return fail(i, result);
+  }
+  // Every flush after every write: the waits for the disk overlap.
+  for (int i = 0; i < count; ++i) {
+    PendingWrite& p = pending[size_t(i)];
+    if (p.fd < 0) continue;
+    bool flushed = ::fsync(p.fd) == 0;
+    bool closed = ::close(p.fd) == 0;
+    p.fd = -1;
+    if (!flushed || !closed) return fail(i, WRITE_CLOSE_FAILED);
+  }
+  for (int i = 0; i < count; ++i) {
+    PendingWrite& p = pending[size_t(i)];
+    int result = WRITE_DONE;
+    if (!p.inPlace.empty())
+      result = overwriteInPlace(p.inPlace, p.data, p.count);
+    else if (::renameat(p.dir, p.temporary.c_str(), p.dir, p.name.c_str()) != 0)
+      result = WRITE_CLOSE_FAILED;
+    else
+      p.temporary.clear();
+    if (result != WRITE_DONE) return fail(i, result);
+  }
+  dropPending(pending);
+  if (failed) *failed = -1;
+  return WRITE_DONE;
+}
+
 void dosRemoveStaleTemporaries(const char* dosDir) {
   clearRefusal();
   int fd = openDirectory(dosDir);

@@ -94,6 +94,17 @@ enum : int {
   WRITE_REFUSED = -5,              // the name is refused: see dosLastRefusal
 };
 int dosWriteWholeFile(const char* dosName, const uint8_t* data, int count);
+// Several whole files written as dosWriteWholeFile writes each, with the
+// flushes made together, one wait for the disk rather than one a file:
+// every new content is written and flushed before the first old file is
+// replaced. WRITE_DONE, or the failure of file `*failed`; a failure before
+// the replacing began leaves every old file as it was.
+struct DosWholeFile {
+  const char* dosName;
+  const uint8_t* data;
+  int count;
+};
+int dosWriteWholeFiles(const DosWholeFile* files, int count, int* failed);
 // Removes the temporary files of dosWriteWholeFile that a program ended
 // during a save left in a directory (those older than a minute, so that
 // a save going on in another program is left alone).

@@ -17,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "project/commands.h"
+#include "project/kept_cards.h"
 #include "project/project.h"
 #include "project/project_list.h"
 #include "project/text_coding.h"
@@ -394,13 +395,17 @@ constexpr const char* DISTRIBUTION_NOTE =
     "You may also wish to add README and GO.BAT files as described in Help\r\n"
     "under Making Hypertext --> Making a Project --> Distributing Your Work\r\n";
 
+constexpr const char* NO_MAP_NOTE =
+    "The project has no map: its map is too large for the compiled project.\r\n\r\n";
+
 std::string listingText(const std::string& indexName, const std::string& partBase, int parts,
-                        const std::string& pictures) {
+                        const std::string& pictures, bool noMap) {
   std::string text = std::string("The compiled version of \"") + homecardName +
                      "\" consists of the following files:\r\n\r\n";
   text += capitals(indexName) + "\r\n";
   for (int n = 1; n <= parts; ++n) text += capitals(partBase) + std::to_string(n) + "\r\n";
   text += "\r\n";
+  if (noMap) text += NO_MAP_NOTE;
   if (!pictures.empty())
     text += "...along with the following graphics:\r\n\r\n" + pictures + "\r\n";
   return text + DISTRIBUTION_NOTE;
@@ -433,14 +438,19 @@ bool escapeWaiting() {
 
 // Loads card `number` into the current window: 1, or 0 after a message.
 int loadForCompile(int number) {
-  std::string path = findCardFile(number);
-  if (path.empty()) {
-    reportMessage(MESSAGE_WAIT, MSG_NO_FILE_WITH_EXTENSION, extensionOf(number).c_str());
-    return 0;
-  }
   clearWindow(currentWindow, 0);
-  if (!loadCard(number == HOMECARD ? READ_HOMECARD : READ_CARD, path.c_str(), currentWindow))
-    return 0;
+  std::string path;
+  int kept = loadKeptCard(number, currentWindow, &path);
+  if (kept == 0) return 0;
+  if (kept < 0) {
+    path = findCardFile(number);
+    if (path.empty()) {
+      reportMessage(MESSAGE_WAIT, MSG_NO_FILE_WITH_EXTENSION, extensionOf(number).c_str());
+      return 0;
+    }
+    if (!loadCard(number == HOMECARD ? READ_HOMECARD : READ_CARD, path.c_str(), currentWindow))
+      return 0;
+  }
   showInBox(ROW_ADDING, 31, 27, current().fileName);
   return 1;
 }
@@ -511,26 +521,44 @@ int designatedHomeListed() {
   return 0;
 }
 
-// Writes the compiled project: the part files, NAME.CMP, then the index
-// file that ties them together. 1, or 0 after a message.
+// Writes the compiled project: the part files, NAME.CMP and the index
+// file that ties them together, flushed together before any replaces the
+// file of an earlier compile. 1, or 0 after a message.
 int writeCompiled(const Compile& c, const std::string& indexName, const std::string& compilation,
                   const std::string& map) {
   const std::string base = partBaseName();
-  for (size_t n = 0; n < c.parts.size(); ++n)
-    if (!writeReported(base + std::to_string(n + 1), c.parts[n])) return 0;
-  if (!writeReported(listFileName(LIST_FILE_COMPILATION), compilation)) return 0;
   std::string index =
       indexHeader(int(c.parts.size()), int(c.offsets.size()), int(c.commandCards.size()));
   for (int end : c.partEnds) append16(index, end);
   for (int offset : c.offsets) appendLittle16(index, offset);
   for (int card : c.commandCards) appendLittle16(index, card);
   index += map;
-  return writeReported(indexName, index);
+
+  std::vector<std::string> names;
+  std::vector<const std::string*> contents;
+  for (size_t n = 0; n < c.parts.size(); ++n) {
+    names.push_back(base + std::to_string(n + 1));
+    contents.push_back(&c.parts[n]);
+  }
+  names.push_back(listFileName(LIST_FILE_COMPILATION));
+  contents.push_back(&compilation);
+  names.push_back(indexName);
+  contents.push_back(&index);
+  std::vector<DosWholeFile> files;
+  for (size_t i = 0; i < names.size(); ++i)
+    files.push_back({names[i].c_str(), reinterpret_cast<const uint8_t*>(contents[i]->data()),
+                     int(contents[i]->size())});
+  int failed = -1;
+  int r = dosWriteWholeFiles(files.data(), int(files.size()), &failed);
+  if (r == WRITE_DONE) return 1;
+  reportFile(writeFailureMessage(r), failed >= 0 ? names[size_t(failed)] : indexName);
+  return 0;
 }
 
 int writeListing(const std::string& indexName, const Compile& c) {
   std::string name = capitals(homecardBase()) + ".DOC";
-  if (!writeReported(name, listingText(indexName, partBaseName(), int(c.parts.size()), c.pictures)))
+  if (!writeReported(name, listingText(indexName, partBaseName(), int(c.parts.size()), c.pictures,
+                                       listMapTooLong != 0)))
     return 0;
   reportMessage(MESSAGE_WAIT, MSG_DISTRIBUTION_LIST, (name + " ").c_str());
   return 1;
@@ -567,11 +595,18 @@ int compileSaved(Compile& c, const std::string& mapName) {
   dosTrustRecentListings(true);
   int done = compileCards(c, order);
   dosTrustRecentListings(false);
+  releaseKeptCards();
   compiling = nullptr;
   std::string map;
   if (done) {
     fillCells(ROW_BUILDING, 23, 22, colour(COLOUR_MENU_TEXT));
-    done = readMapFile(mapName, &map) && writeCompiled(c, indexName, compilation, map);
+    // A map too large for its format was left out on purpose: the index
+    // file ends with an empty packed map, as a project without links has.
+    if (listMapTooLong)
+      map = packMapFile(0, 0, 0, "", "", "");
+    else if (!readMapFile(mapName, &map))
+      done = 0;
+    done = done && writeCompiled(c, indexName, compilation, map);
   }
 
   // The window gets its card back as it was, cursor and all.
@@ -598,6 +633,8 @@ int compileSaved(Compile& c, const std::string& mapName) {
 int saveChangedCards() {
   for (int w = 0; w < WINDOW_COUNT; ++w) {
     if (!windows[w].inUse || !windows[w].modified) continue;
+    // What the list build read of this card is out of date now.
+    forgetKeptCard(windows[w].cardNumber);
     if (!writeCard(w)) {
       reportMessage(MESSAGE_WAIT, MSG_COMPILE_ABORTED, "");
       return 0;
@@ -617,11 +654,14 @@ int compileProject() {
   // A map left by an earlier run must not stand in for this one's.
   if (dosFileExists(mapName.c_str())) dosDeleteFile(mapName.c_str());
   int done = 0;
+  // The compile reads no card file the list build has just read.
+  startKeepingCards();
   if (buildList(includeNotes ? 0 : 1, LIST_MODE_COMPILE) && designatedHomeListed() &&
       saveChangedCards()) {
     Compile c;
     done = compileSaved(c, mapName);
   }
+  releaseKeptCards();
   afterListBuild(mapName);
   setCursorPacked(cursor);
   return done;

@@ -15,6 +15,7 @@
 #include "platform/dos_fs.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "project/kept_cards.h"
 #include "project/project.h"
 
 uint8_t projectListBits[LIST_BITMAP_BYTES];
@@ -22,6 +23,7 @@ int listValid = 0;
 int listLow = -1;
 int listHigh = -1;
 int listInitActionCount = 0;
+int listMapTooLong = 0;
 
 namespace {
 
@@ -330,7 +332,9 @@ std::string packMapFile(int lineCount, int largestCount, int largestBlock, const
 namespace {
 
 constexpr int MAX_RECORD_FILE = 65000;
-constexpr int MAX_LINE_CARDS_FILE = 32751;
+// The packed map's header keeps the sizes of NAME.MPL and NAME.MPC in two
+// bytes each.
+constexpr size_t MAX_MAP_PART = 0xFFFF;
 constexpr int SCAN_BYTES = LINE_SIZE - 1;
 
 // The map as the walk collects it. The record file, the card numbers of
@@ -406,7 +410,9 @@ int loadCardNumber(int number, int window, std::string* path) {
     return 0;
   }
   clearWindow(window, 0);
-  return loadCard(number == HOMECARD ? READ_HOMECARD : READ_CARD, path->c_str(), window);
+  if (!loadCard(number == HOMECARD ? READ_HOMECARD : READ_CARD, path->c_str(), window)) return 0;
+  keepLoadedCard(number, *path);
+  return 1;
 }
 
 bool escapePressed() { return readKey() == KEY_ESC; }
@@ -597,18 +603,27 @@ int walkTree(int work, bool skipNotes, int mode, MapBuild& map) {
   }
 }
 
-// NAME.MPL with compiled indexes in place of the card numbers; empty after
-// message 16 when it would be too long.
+// NAME.MPL with compiled indexes in place of the card numbers; false
+// after message 16 when it would not fit the packed map.
 bool renumberedLineCards(const MapBuild& map, std::string* mpl) {
   size_t size = 0;
   for (const auto& cards : map.lineCards) size += 2 + 2 * cards.size();
-  if (size >= size_t(MAX_LINE_CARDS_FILE)) {
+  if (size > MAX_MAP_PART) {
     reportFile(MSG_FILE_TOO_LONG, mapFileName("MPL"));
     return false;
   }
+  // Every compiled index at once: a map of a large project names
+  // thousands of cards, and each index alone is a count over the bitmap.
+  std::vector<int> indexOf(CARD_COUNT);
+  for (int n = 0, listed = 0; n < CARD_COUNT; ++n) {
+    indexOf[size_t(n)] = listed + 1;
+    listed += listHas(n);
+  }
+  mpl->reserve(size);
   for (const auto& cards : map.lineCards) {
     putLittleEndian16(*mpl, int(cards.size()));
-    for (int card : cards) putLittleEndian16(*mpl, compiledIndex(card));
+    for (int card : cards)
+      putLittleEndian16(*mpl, validCard(card) ? indexOf[size_t(card)] : compiledIndex(card));
   }
   return true;
 }
@@ -638,7 +653,13 @@ void finishMap(const MapBuild& map, int mode) {
     }
   }
   writeReported(mapFileName("MAP"), mapFile);
-  if (numbered && mode == LIST_MODE_COMPILE)
+  bool fits = numbered;
+  if (fits && mpc.size() > MAX_MAP_PART) {
+    reportFile(MSG_FILE_TOO_LONG, mapFileName("MPC"));
+    fits = false;
+  }
+  if (mode == LIST_MODE_COMPILE && !fits) listMapTooLong = 1;
+  if (fits && mode == LIST_MODE_COMPILE)
     writeReported(mapFileName("MPX"), packMapFile(map.recordCount, map.largestCount,
                                                   map.largestBlock, mpl, mpc, map.keynameBlocks));
   if (stayingBoxOpen()) showText(MESSAGE_STAYING, "");
@@ -651,6 +672,7 @@ int buildList(int skipNotes, int mode) {
   MapBuild map;
   map.mode = mode;
   listInitActionCount = 0;
+  listMapTooLong = 0;
 
   const int work = workWindowIndex();
   const bool setAside = windows[work].inUse != 0;

@@ -26,6 +26,10 @@ extern int listValid;
 // Init and Action links the last build passed (the compiler's count of Init
 // and Command cards).
 extern int listInitActionCount;
+// The last compilation list build made no NAME.MPX on purpose: the map
+// is too large for the packed map's two-byte sizes ("File too long: " was
+// shown). The compile then goes on with an empty map.
+extern int listMapTooLong;
 
 enum : int { LIST_MODE_COMPILE = 0, LIST_MODE_PROJECT = 1 };
 enum : int { LIST_FILE_PROJECT = 0, LIST_FILE_COMPILATION = 1 };

@@ -24,10 +24,23 @@ constexpr Pair PAIRS[] = {
     {'e', 'n', 91}, {'l', 'e', 93}, {'r', 'a', 94}, {'n', 'g', 95}, {'a', 'l', 96}, {'i', 'o', 123},
 };
 
+// Every card of a compile goes through the coder: the pairs are looked up
+// in a table rather than searched for. A zero entry is no pair.
+struct PairTable {
+  uint8_t codes[128][128] = {};
+  bool starts[256] = {};
+  constexpr PairTable() {
+    for (const Pair& p : PAIRS) {
+      codes[uint8_t(p.first)][uint8_t(p.second)] = p.code;
+      starts[uint8_t(p.first)] = true;
+    }
+  }
+};
+constexpr PairTable pairTable{};
+
 int pairCode(uint8_t a, uint8_t b) {
-  for (const Pair& p : PAIRS)
-    if (uint8_t(p.first) == a && uint8_t(p.second) == b) return p.code;
-  return -1;
+  if (a >= 128 || b >= 128 || !pairTable.codes[a][b]) return -1;
+  return pairTable.codes[a][b];
 }
 
 const Pair* pairOfCode(uint8_t code) {
@@ -36,7 +49,7 @@ const Pair* pairOfCode(uint8_t code) {
   return nullptr;
 }
 
-bool startsPairs(uint8_t c) { return c && std::strchr("aehilnorst", c) != nullptr; }
+bool startsPairs(uint8_t c) { return pairTable.starts[c]; }
 
 // Characters that are codes themselves and so go out escaped.
 bool escapedCharacter(uint8_t c) {
@@ -80,7 +93,19 @@ int runLength(const uint8_t* line, int length, int j, uint8_t c) {
   return n;
 }
 
-void encodeLine(const uint8_t* line, int length, std::string& out) {
+// Where the coder writes: a buffer sized for the worst case beforehand,
+// so that each byte is a store and no check.
+struct CodedOut {
+  char* at;
+  void operator+=(char c) { *at++ = c; }
+  void append(const char* bytes, size_t n) {
+    std::memcpy(at, bytes, n);
+    at += n;
+  }
+  char& back() { return at[-1]; }
+};
+
+void encodeLine(const uint8_t* line, int length, CodedOut& out) {
   auto at = [&](int j) -> uint8_t { return j < length ? line[j] : 0; };
   int j = 0;
   while (j < length) {
@@ -180,13 +205,16 @@ void encodeLine(const uint8_t* line, int length, std::string& out) {
 }  // namespace
 
 std::string encodeLines(const uint8_t* const* lines, int lineCount, int width) {
-  std::string out;
-  if (lineCount <= 0) {
-    out += char(TOKEN_END);
-    return out;
-  }
+  if (lineCount <= 0) return std::string(1, char(TOKEN_END));
   std::vector<int> lengths(static_cast<size_t>(lineCount));
-  for (int i = 0; i < lineCount; ++i) lengths[size_t(i)] = cardLineLength(lines[i]);
+  size_t bytes = 0;
+  for (int i = 0; i < lineCount; ++i) {
+    lengths[size_t(i)] = cardLineLength(lines[i]);
+    bytes += size_t(lengths[size_t(i)]);
+  }
+  // No byte takes more than two, and each line ends with at most one token.
+  std::string coded(2 * bytes + size_t(lineCount) + 1, '\0');
+  CodedOut out{coded.data()};
   auto emptyLine = [&](int i) { return lengths[size_t(i)] == 0; };
   int i = 0;
   for (;;) {
@@ -206,7 +234,8 @@ std::string encodeLines(const uint8_t* const* lines, int lineCount, int width) {
     i += 2;
   }
   out += char(TOKEN_END);
-  return out;
+  coded.resize(size_t(out.at - coded.data()));
+  return coded;
 }
 
 int encodeCardText(int position) {

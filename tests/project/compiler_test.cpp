@@ -396,6 +396,73 @@ TEST_F(Compiler, ACardWithMoreLinksThanItsCountHoldsIsRefused) {
   EXPECT_FALSE(fs::exists(dir / "TOUR.HTX"));
 }
 
+// The packed map keeps the size of NAME.MPL in two bytes. The Homecard
+// links to card A `visits` times and A to card B `leaves` times, so that
+// the walk writes visits x leaves map lines (A and B, then B alone) from
+// three cards: NAME.MPL is visits x (4 x leaves + 2) bytes. A map that
+// fits goes into the index file whole; one that does not is left out,
+// and the compile still succeeds with an empty map, which the listing
+// tells.
+TEST_F(Compiler, TheMapGoesInWholeOrNotAtAll) {
+  const Bytes noMapNote =
+      "The project has no map: its map is too large for the compiled project.\r\n\r\n";
+  struct Case {
+    int visits, leaves;
+    bool fits;
+  } cases[] = {
+      {100, 100, true},   // 40,200 bytes
+      {140, 120, false},  // 67,480 bytes
+  };
+  auto linesOf = [](int links, int target) {
+    std::vector<Bytes> lines;
+    for (; links > 0; links -= 24)
+      lines.push_back(repeat(link(LINK_DOOR, "x", target), std::min(links, 24)));
+    return lines;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.visits);
+    writeHome({}, linesOf(c.visits, 0));
+    writeCard(0, "A", {.keyname = "A"}, linesOf(c.leaves, 1));
+    writeCard(1, "B", {.parent = 0, .keyname = "B"}, {"leaf"});
+    // Enters for "File too long: TOUR.MPL" when it comes, the success box
+    // and the listing's message.
+    EXPECT_EQ(compile(answers(c.fits ? 2 : 3)), 1);
+    EXPECT_EQ(shown("File too long: TOUR.MPL"), !c.fits);
+    EXPECT_FALSE(fs::exists(dir / "TOUR.MPX"));
+
+    const Bytes index = readFile("TOUR.HTX");
+    const size_t map = 160 + 2 + 2 * 3;  // the header, one part, three cards
+    ASSERT_GE(index.size(), map + 17);
+    if (c.fits) {
+      Bytes mpl;
+      for (int v = 0; v < c.visits; ++v) {
+        mpl += bytes({2, 0, 1, 0, 2, 0});
+        for (int l = 1; l < c.leaves; ++l) mpl += bytes({1, 0, 2, 0});
+      }
+      ASSERT_EQ(mpl.size(), size_t(c.visits * (4 * c.leaves + 2)));
+      EXPECT_EQ(index.substr(map, 11),
+                "MPX" + be(c.visits * c.leaves) + be(2) + be(5) + be(int(mpl.size())));
+      EXPECT_EQ(index.substr(map + 17, mpl.size()), mpl);
+    } else {
+      EXPECT_EQ(index.substr(map), "MPX" + Bytes(14, '\0'));
+    }
+    EXPECT_EQ(readFile("TOUR.DOC").find(noMapNote) != Bytes::npos, !c.fits);
+  }
+}
+
+// The list build reads the card before the window's changes are saved;
+// the compile takes the card as saved.
+TEST_F(Compiler, AWindowsChangesSavedForTheCompileAreCompiled) {
+  writeExample();
+  ASSERT_EQ(loadCard(READ_CARD, "TOUR_\\D1\\Lions.000", currentWindow), 1);
+  std::strcpy(reinterpret_cast<char*>(windows[currentWindow].lines[0]), "Tame cats");
+  windows[currentWindow].modified = 1;
+  EXPECT_EQ(compile(answers(2)), 1);
+  CompiledProject p = readCompiled(dir, "TOUR.HTX", "TOU_.");
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.cards[1].lines, (std::vector<std::string>{"Tame cats"}));
+}
+
 // A failed save stops the compile before any card is loaded: the window
 // keeps its own card, not whatever the backup last held.
 TEST_F(Compiler, AFailedSaveKeepsTheWindowsCard) {
