@@ -216,20 +216,29 @@ void followPointer(const Picture& p, Pointer& ptr, int x, int y, bool force) {
   ptr.overHotspot = over;
 }
 
+// The grid cells along one axis whose centres lie in pixels from..to;
+// when none does (an area narrower than a cell, as a pointer reported in
+// pixels covers), the cell that pixel `at` lies in.
+void centredCells(int from, int to, int at, int size, int cells, int* first, int* last) {
+  int half = size / 2;
+  *first = std::max((from - half + 2 * size - 1) / size - 1, 0);
+  *last = std::min(to < half ? -1 : (to - half) / size, cells - 1);
+  if (*first > *last) *first = *last = std::clamp(at / size, 0, cells - 1);
+}
+
 // Paints (or erases) every grid cell whose centre lies in the area the
 // pointer covers at pixel (x, y), so that a pointer that jumps a cell at a
 // time leaves no stripes unpainted.
 void paintArea(Picture& p, int x, int y, bool erase, bool* refused) {
   int left, top, right, bottom;
   kitMouseArea(x, y, &left, &top, &right, &bottom);
+  int firstCol, lastCol, firstRow, lastRow;
+  centredCells(left, right, x, p.cellWidth, GRID_COLUMNS, &firstCol, &lastCol);
+  centredCells(top, bottom, y, p.cellHeight, p.rows, &firstRow, &lastRow);
   int number = erase ? 0 : p.count + 1;
   bool hidden = false;
-  for (int row = 0; row < p.rows; ++row) {
-    int cy = row * p.cellHeight + p.cellHeight / 2;
-    if (cy < top || cy > bottom) continue;
-    for (int col = 0; col < GRID_COLUMNS; ++col) {
-      int cx = col * p.cellWidth + p.cellWidth / 2;
-      if (cx < left || cx > right) continue;
+  for (int row = firstRow; row <= lastRow; ++row) {
+    for (int col = firstCol; col <= lastCol; ++col) {
       size_t at = size_t(row) * GRID_COLUMNS + size_t(col);
       if (p.hotspotMap[at]) {
         *refused = true;

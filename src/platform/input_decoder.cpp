@@ -445,7 +445,8 @@ Scan scanSequence(const uint8_t* p, size_t n, bool csi) {
 struct Params {
   uint8_t marker = 0;  // '<', '=', '>' or '?' before the parameters
   uint8_t final = 0;
-  bool odd = false;  // intermediates or stray markers: no key of ours
+  uint8_t intermediate = 0;  // the last of them, for the replies that carry one
+  bool odd = false;          // intermediates or stray markers: no key of ours
   int count = 0;
   uint32_t value[MAX_PARAMS] = {};  // each parameter's first sub-parameter; 0 when empty
   uint32_t sub[MAX_PARAMS] = {};    // each parameter's second sub-parameter; 0 when absent
@@ -477,6 +478,7 @@ Params parseParams(const uint8_t* p, size_t len, uint8_t final) {
       ++param;
       sub = 0;
     } else {
+      if (c >= 0x20 && c <= 0x2F) r.intermediate = c;
       r.odd = true;
     }
   }
@@ -518,6 +520,13 @@ void dispatchCsi(DecoderState& s, const Params& c, std::vector<InputEvent>& out)
     int32_t sixel = 0;
     for (int i = 1; i < c.count && i < MAX_PARAMS; ++i) sixel |= c.value[i] == 4;
     emitReply(out, REPLY_DEVICE_ATTRS, sixel);
+    return;
+  }
+  // The mode report for SGR-pixel mouse reports: 1 (set) or 2 (reset)
+  // means the terminal has the mode; 0 unknown, 3 and 4 fixed.
+  if (c.marker == '?' && c.intermediate == '$' && c.final == 'y' && c.count >= 2 &&
+      c.value[0] == 1016) {
+    emitReply(out, REPLY_PIXEL_MOUSE, c.value[1] == 1 || c.value[1] == 2);
     return;
   }
   if (c.marker == 0 && c.final == 't' && c.count >= 3 && c.value[0] == 6) {

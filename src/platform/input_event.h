@@ -31,6 +31,7 @@ enum : int32_t {
   REPLY_DEVICE_ATTRS = 2,    // CSI ? ... c: primary device attributes; value 1 with sixel
   REPLY_KITTY_GRAPHICS = 3,  // APC G ... ;OK: the kitty graphics protocol is there
   REPLY_CELL_SIZE = 4,       // CSI 6 ; h ; w t: value height << 16 | width, in pixels
+  REPLY_PIXEL_MOUSE = 5,     // CSI ? 1016 ; Ps $ y: value 1 when mouse reports can come in pixels
 };
 
 struct InputEvent {

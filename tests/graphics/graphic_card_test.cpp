@@ -10,6 +10,7 @@
 #include "editor/card_window.h"
 #include "links/following.h"
 #include "platform/graphics_kit.h"
+#include "platform/input.h"
 #include "platform/screen.h"
 #include "project/project.h"
 #include "support/card_fixture.h"
@@ -179,6 +180,35 @@ TEST_F(GraphicCard, DrawnCellsBecomeTheExactHotspotLineAfterTheLastLinkword) {
   EXPECT_EQ(headlessTones()[0].hz, 880);
   // The painting in the draw colour, shown before the card was written.
   EXPECT_EQ(headlessPictures().back().pixels[0], 15);
+}
+
+// A terminal with cells of 8 x 16 pixels shows the 320 x 200 picture on
+// 536 x 400 of its pixels: its pixel (x, y) is the picture's pixel
+// (x * 320 / 536, y / 2).
+TEST_F(GraphicCard, WhereTheTerminalReportsPixelsThePointerIsFollowedToThePixel) {
+  headlessSetPixelMouse(8, 16);
+  // Pixel 40, 4 (a report through the decoder, 1-based) is the picture's
+  // 23, 2: grid column 11 of row 0, in hotspot 1; cell 40, 4 would be far
+  // from any hotspot.
+  EXPECT_EQ(show(card(hotspotLines()), "<Wait 2><Raw:\\e[<0;41;5M\\e[<0;41;5m>"), 1);
+  EXPECT_EQ(line(cursorLine(0)), "LINKWORD=ears");
+  // Pixel 100, 50 is the picture's 59, 25: the one grid cell of column 29,
+  // row 6, painted from pixel 58, 24 to 60, 28 (its top row lies above the
+  // pointer drawn in).
+  EXPECT_EQ(show(card({}), "<Wait 2>h<Wait 20><Press 100,50><Release 100,50><Wait 2><Enter>"), 1);
+  EXPECT_EQ(line(5), "HOTSPOT='>\"\xFE");
+  EXPECT_EQ(line(6), "LINKWORD=");
+  const std::vector<uint8_t>& painted = headlessPictures().back().pixels;
+  for (int x : {57, 58, 60, 61}) EXPECT_EQ(painted[24 * 320 + x] == 15, x == 58 || x == 60) << x;
+  // With the text page back the terminal reports cells again.
+  keys("<Click 12,5>");
+  runUntilIdle([] { platformWait(-1); });
+  EXPECT_FALSE(headlessPixelMouseOn());
+  int x, y, b;
+  kitMouseState(&x, &y, &b);
+  EXPECT_EQ(x, 12);
+  EXPECT_EQ(y, 5);
+  EXPECT_EQ(b, MOUSE_LEFT);
 }
 
 TEST_F(GraphicCard, ErasingPaintingAndLeavingDrawingWriteNothing) {

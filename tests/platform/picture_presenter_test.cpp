@@ -1,6 +1,7 @@
 // The picture presenter judged by what a terminal receives: half-blocks
 // through libvterm (colour for colour, and the text page back whole after
-// the picture), the kitty and sixel bytes, and the choice of means.
+// the picture), the kitty and sixel bytes, the choice of means, and the
+// mouse reported in pixels while a picture is shown.
 #include "platform/terminal/picture_presenter.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "platform/input_decoder.h"
 #include "platform/terminal/presenter.h"
+#include "platform/terminal/terminal_modes.h"
 
 namespace {
 
@@ -226,6 +228,58 @@ TEST(PicturePresenter, TheTerminalsAnswersAreRead) {
   EXPECT_EQ(out[2].reply, REPLY_DEVICE_ATTRS);
   EXPECT_EQ(out[2].value, 1);
   EXPECT_EQ(out[3].value, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PixelMouse, TheTerminalIsAskedAndItsAnswerRead) {
+  std::string enter = enterModes;
+  size_t query = enter.find("\x1b[?1016$p");
+  ASSERT_NE(query, std::string::npos);
+  EXPECT_LT(query, enter.find("\x1b[c"));  // before the answer every terminal gives
+  struct Case {
+    const char* reply;
+    int events, value;
+  } cases[] = {
+      {"\x1b[?1016;1$y", 1, 1}, {"\x1b[?1016;2$y", 1, 1}, {"\x1b[?1016;0$y", 1, 0},
+      {"\x1b[?1016;4$y", 1, 0}, {"\x1b[?1006;1$y", 0, 0},
+  };
+  for (const Case& c : cases) {
+    DecoderState d;
+    std::vector<InputEvent> out;
+    std::string bytes = c.reply;
+    decodeBytes(d, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 0, out);
+    ASSERT_EQ(int(out.size()), c.events) << bytes.substr(1);
+    if (c.events) {
+      EXPECT_EQ(out[0].reply, REPLY_PIXEL_MOUSE) << bytes.substr(1);
+      EXPECT_EQ(out[0].value, c.value) << bytes.substr(1);
+    }
+  }
+}
+
+TEST(PixelMouse, PixelReportsAreOnOnlyWhileAPictureIsShown) {
+  Framebuffer fb = picture();
+  for (bool offered : {true, false}) {
+    PicturePresenterState s;
+    s.pixelMouse = offered;
+    std::string first, again, end;
+    presentPicture(s, fb, fb.pixels, first);
+    fb.pixels[0] = 4;
+    presentPicture(s, fb, fb.pixels, again);
+    // A resize sends the picture again in full; leaving then still ends the mode.
+    s.shown = false;
+    endPicture(s, end);
+    EXPECT_EQ(first.find("\x1b[?1016h") != std::string::npos, offered);
+    EXPECT_EQ(again.find("\x1b[?1016"), std::string::npos);
+    EXPECT_EQ(end, offered ? "\x1b[?1016l\x1b[?1006h" : "");
+    fb.pixels[0] = 15;
+  }
+  // At exit, and from the signal handlers, pixels go before SGR cells do.
+  std::string leave = leaveModes;
+  ASSERT_NE(leave.find("\x1b[?1016l"), std::string::npos);
+  EXPECT_LT(leave.find("\x1b[?1016l"), leave.find("\x1b[?1006l"));
 }
 
 }  // namespace

@@ -39,6 +39,12 @@ std::string headlessAddScript(std::string_view script);
 void headlessSetDisplay(bool colour, bool mouse);
 // A colour display that cannot tell whether its screen shows colours.
 void headlessSetColourUnknown(bool unknown);
+// A terminal that reports the mouse in pixels of its window while a
+// picture is shown, with cells of this size (0, 0: in cells always). Mouse
+// positions in the script are then pixels whenever a picture is shown.
+void headlessSetPixelMouse(int cellWidth, int cellHeight);
+// Whether the terminal reports pixels now.
+bool headlessPixelMouseOn();
 
 // Every child program asked for, oldest first. No program is started: one
 // counts as found when it is an executable file, by its path or along PATH.

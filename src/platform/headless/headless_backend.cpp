@@ -52,6 +52,8 @@ struct Headless {
   std::vector<HeadlessChild> children;
   void (*childAction)() = nullptr;
   std::vector<HeadlessPicture> pictures;
+  int pixelCellWidth = 0, pixelCellHeight = 0;
+  bool pixelMouseOn = false;
 };
 
 Headless h;
@@ -231,6 +233,13 @@ void headlessSetDisplay(bool colour, bool mouse) {
 
 void headlessSetColourUnknown(bool unknown) { h.colourUnknown = unknown; }
 
+void headlessSetPixelMouse(int cellWidth, int cellHeight) {
+  h.pixelCellWidth = cellWidth;
+  h.pixelCellHeight = cellHeight;
+}
+
+bool headlessPixelMouseOn() { return h.pixelMouseOn; }
+
 std::string headlessAddScript(std::string_view s) {
   if (h.scriptTime < h.clock) h.scriptTime = h.clock;
   size_t i = 0;
@@ -291,11 +300,19 @@ void backendStart(BackendInfo* info) {
 
 int backendMouseButtons() { return h.mouse ? 2 : -1; }
 
-void backendStop() { h.taken = false; }
+void backendStop() {
+  h.taken = false;
+  h.pixelMouseOn = false;
+}
 
 void backendPresent() {
   ++h.presents;
-  if (const Framebuffer* fb = kitFramebuffer()) {
+  // As the terminal backend switches the mouse reports: pixels while a
+  // picture is shown, cells with the text page.
+  const Framebuffer* shown = kitFramebuffer();
+  h.pixelMouseOn = shown && h.pixelCellWidth > 0 && h.pixelCellHeight > 0;
+  kitSetPixelMouse(h.pixelMouseOn, h.pixelCellWidth, h.pixelCellHeight);
+  if (const Framebuffer* fb = shown) {
     HeadlessPicture p;
     p.mode = fb->mode;
     p.width = fb->width;

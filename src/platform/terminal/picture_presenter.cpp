@@ -195,6 +195,10 @@ int choosePictureMeans(const char* override, bool inTmux, bool kittyGraphics, bo
 
 void presentPicture(PicturePresenterState& s, const Framebuffer& fb,
                     const std::vector<uint8_t>& pixels, std::string& out) {
+  if (s.pixelMouse && !s.pixelMouseOn) {
+    out += "\x1b[?1016h";
+    s.pixelMouseOn = true;
+  }
   std::vector<uint32_t> palette(fb.palette, fb.palette + 256);
   if (s.shown && pixels == s.lastPixels && palette == s.lastPalette) return;
   out += "\x1b[?2026h\x1b[?25l";
@@ -212,6 +216,12 @@ void presentPicture(PicturePresenterState& s, const Framebuffer& fb,
 }
 
 void endPicture(PicturePresenterState& s, std::string& out) {
+  // Cell reports again even when the picture itself was already taken
+  // away (as after a resize): SGR-pixel replaces SGR, so SGR comes back.
+  if (s.pixelMouseOn) {
+    out += "\x1b[?1016l\x1b[?1006h";
+    s.pixelMouseOn = false;
+  }
   if (!s.shown) return;
   if (s.means == MEANS_KITTY) {
     out += "\x1b_Ga=d,d=I,q=2,i=";

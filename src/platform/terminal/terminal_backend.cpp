@@ -34,27 +34,10 @@ char* tigetstr(const char* name);
 #include "platform/screen.h"
 #include "platform/terminal/picture_presenter.h"
 #include "platform/terminal/presenter.h"
+#include "platform/terminal/terminal_modes.h"
 
 namespace {
 
-// Turned on at start, in this order: alternate screen, application keypad,
-// xterm's own NumLock handling off (with it on, xterm sends the keypad
-// digits as digits even in application keypad mode, so the keypad could
-// never move between cards), modifyOtherKeys, mouse any-event tracking
-// with SGR coordinates, bracketed paste; then the kitty keyboard protocol
-// is asked for, the kitty graphics protocol and the cell size in pixels
-// (for pictures), and primary device attributes, which every terminal
-// answers, so that a silent one is noticed (they also tell of sixel).
-constexpr char enterModes[] =
-    "\x1b[?1049h\x1b[H\x1b[2J\x1b=\x1b[?1035l\x1b[>4;2m\x1b[?1003h\x1b[?1006h\x1b[?2004h\x1b[?u"
-    "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[c";
-// Everything turned back again (xterm's NumLock handling to its default,
-// on), the cursor shown in the terminal's own shape and the main screen
-// back. Used by the signal handlers too, so it is a fixed array that needs
-// no allocation.
-constexpr char leaveModes[] =
-    "\x1b[?2026l\x1b[0m\x1b[<u\x1b[>4;0m\x1b[?1035h\x1b>\x1b[?2004l\x1b[?1006l\x1b[?1003l"
-    "\x1b[0 q\x1b[?25h\x1b[?1049l";
 constexpr char kittyPush[] = "\x1b[>1u";
 
 struct Terminal {
@@ -79,6 +62,8 @@ struct Terminal {
   bool kittyGraphics = false;
   PicturePresenterState picture;
   bool pictureShown = false;
+  bool pixelMouseReply = false;  // mouse reports in pixels are on offer
+  bool cellSizeSeen = false;
   int mouseButtons = 2;
   bool canInsertDelete = false;  // terminfo offers ich and dch
   uint64_t presentedUs = 0;      // when the screen was last shown
@@ -248,7 +233,13 @@ void handleEvents(std::vector<InputEvent>& events) {
       if (ev.reply == REPLY_CELL_SIZE && (ev.value & 0xFFFF) && (ev.value >> 16)) {
         tty.picture.cellWidth = ev.value & 0xFFFF;
         tty.picture.cellHeight = ev.value >> 16;
+        tty.cellSizeSeen = true;
       }
+      if (ev.reply == REPLY_PIXEL_MOUSE) tty.pixelMouseReply = ev.value != 0;
+      // Pixels are no use without the size of a cell to map them by.
+      tty.picture.pixelMouse = tty.pixelMouseReply && tty.cellSizeSeen;
+      if (tty.picture.pixelMouseOn)
+        kitSetPixelMouse(true, tty.picture.cellWidth, tty.picture.cellHeight);
       if (ev.reply == REPLY_KITTY_FLAGS && !tty.kitty) {
         tty.kitty = true;
         writeAll(STDOUT_FILENO, kittyPush, sizeof kittyPush - 1);
@@ -284,6 +275,7 @@ bool handleSignals() {
   if (resumed) {
     resumed = 0;
     tty.kitty = false;  // the keyboard protocol was popped; the query's answer pushes it again
+    tty.picture.pixelMouseOn = false;  // and the mouse is back to cells until a picture is sent
   }
   bool posted = false;
   if (pendingResize) {
@@ -291,6 +283,7 @@ bool handleSignals() {
     readTerminalSize();
     presenterInvalidate(tty.presenter);
     tty.picture.shown = false;  // a picture is sent again in full
+    writeAll(STDOUT_FILENO, cellSizeQuery, sizeof cellSizeQuery - 1);
     tty.tooSmallShown = false;
     if (!tty.tooSmall && tty.quitHeld) {
       tty.quitHeld = false;
@@ -351,6 +344,7 @@ void presentPicture(const Framebuffer& fb) {
   tty.out.clear();
   presentPicture(tty.picture, fb, shown, tty.out);
   if (!tty.out.empty()) writeAll(STDOUT_FILENO, tty.out.data(), tty.out.size());
+  kitSetPixelMouse(tty.picture.pixelMouseOn, tty.picture.cellWidth, tty.picture.cellHeight);
 }
 
 void presentTooSmall() {
@@ -421,6 +415,7 @@ void backendPresent() {
     tty.out.clear();
     endPicture(tty.picture, tty.out);
     writeAll(STDOUT_FILENO, tty.out.data(), tty.out.size());
+    kitSetPixelMouse(false, 0, 0);
     tty.pictureShown = false;
     presenterInvalidate(tty.presenter);
   }
