@@ -443,37 +443,19 @@ int insertIntoCurrent(bool asLines, int* newLines) {
 // Everything a block command may change in memory, to put back when it
 // is refused half way.
 struct Kept {
-  CardWindow windows[WINDOW_COUNT];
-  std::vector<uint8_t> lines[WINDOW_COUNT];
+  WindowsSnapshot windows;
   BlockMark mark;
   BlockBuffer buffer;
 };
 
-template <class Record>
-void copyKeepingLines(Record& to, const Record& from) {
-  uint8_t* lines[CARD_LINES];
-  std::memcpy(lines, to.lines, sizeof lines);
-  to = from;
-  std::memcpy(to.lines, lines, sizeof lines);
-}
-
 void keep(Kept& k) {
-  for (int i = 0; i < WINDOW_COUNT; ++i) {
-    k.windows[i] = windows[i];
-    k.lines[i].resize(size_t(CARD_LINES * LINE_SIZE));
-    for (int l = 0; l < CARD_LINES; ++l)
-      std::memcpy(&k.lines[i][size_t(l * LINE_SIZE)], windows[i].lines[l], LINE_SIZE);
-  }
+  takeWindowsSnapshot(k.windows);
   k.mark = blockMark;
   k.buffer = blockLines;
 }
 
 void putBack(const Kept& k) {
-  for (int i = 0; i < WINDOW_COUNT; ++i) {
-    copyKeepingLines(windows[i], k.windows[i]);
-    for (int l = 0; l < CARD_LINES; ++l)
-      std::memcpy(windows[i].lines[l], &k.lines[i][size_t(l * LINE_SIZE)], LINE_SIZE);
-  }
+  restoreWindowsSnapshot(k.windows);
   blockMark = k.mark;
   blockLines = k.buffer;
 }

@@ -621,3 +621,44 @@ void nextLinkword() {
     if (start >= 0) return goToLinkword(l, start);
   }
 }
+
+namespace {
+
+void keepLines(uint8_t* const* lines, std::vector<uint8_t>& out) {
+  out.resize(size_t(CARD_LINES * LINE_SIZE));
+  for (int j = 0; j < CARD_LINES; ++j)
+    std::memcpy(&out[size_t(j * LINE_SIZE)], lines[j], LINE_SIZE);
+}
+
+void putLinesBack(uint8_t* const* lines, const std::vector<uint8_t>& in) {
+  for (int j = 0; j < CARD_LINES; ++j) std::memcpy(lines[j], &in[size_t(j * LINE_SIZE)], LINE_SIZE);
+}
+
+// Copies `from` into `to`, keeping `to`'s own line storage.
+template <class Record>
+void copyKeepingLines(Record& to, const Record& from) {
+  uint8_t* lines[CARD_LINES];
+  std::memcpy(lines, to.lines, sizeof lines);
+  to = from;
+  std::memcpy(to.lines, lines, sizeof lines);
+}
+
+}  // namespace
+
+void takeWindowsSnapshot(WindowsSnapshot& s) {
+  for (int i = 0; i < WINDOW_COUNT; ++i) {
+    s.windows[i] = windows[i];
+    keepLines(windows[i].lines, s.lines[i]);
+  }
+  s.backup = backupCard;
+  keepLines(backupCard.lines, s.backupLines);
+}
+
+void restoreWindowsSnapshot(const WindowsSnapshot& s) {
+  for (int i = 0; i < WINDOW_COUNT; ++i) {
+    copyKeepingLines(windows[i], s.windows[i]);
+    putLinesBack(windows[i].lines, s.lines[i]);
+  }
+  copyKeepingLines(backupCard, s.backup);
+  putLinesBack(backupCard.lines, s.backupLines);
+}

@@ -1,6 +1,7 @@
 // The four card windows and the one-card backup.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "editor/card_file.h"
 
@@ -50,6 +51,18 @@ extern BackupCard backupCard;
 
 // The window with the focus.
 inline CardWindow& current() { return windows[currentWindow]; }
+
+// The four windows (fields and lines) and the card set aside, as they
+// were: a command that changes several cards puts them all back so when
+// it fails half-way.
+struct WindowsSnapshot {
+  CardWindow windows[WINDOW_COUNT];
+  std::vector<uint8_t> lines[WINDOW_COUNT];
+  BackupCard backup;
+  std::vector<uint8_t> backupLines;
+};
+void takeWindowsSnapshot(WindowsSnapshot& s);
+void restoreWindowsSnapshot(const WindowsSnapshot& s);
 
 // Allocates the card line storage and sets every window's and the backup's
 // line pointers, once. Returns 0 when the storage cannot be had.

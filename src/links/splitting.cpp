@@ -216,49 +216,17 @@ void putFilesBack(const std::vector<KeptFile>& kept) {
 // The windows, the card set aside and the card counter before the split,
 // to go back to when it fails.
 struct KeptState {
-  CardWindow windows[WINDOW_COUNT];
-  std::vector<uint8_t> lines[WINDOW_COUNT];
-  BackupCard backup;
-  std::vector<uint8_t> backupLines;
+  WindowsSnapshot windows;
   int lastCard;
 };
 
-void keepLines(uint8_t* const* lines, std::vector<uint8_t>& out) {
-  out.resize(size_t(CARD_LINES * LINE_SIZE));
-  for (int j = 0; j < CARD_LINES; ++j)
-    std::memcpy(&out[size_t(j * LINE_SIZE)], lines[j], LINE_SIZE);
-}
-
-void putLinesBack(uint8_t* const* lines, const std::vector<uint8_t>& in) {
-  for (int j = 0; j < CARD_LINES; ++j) std::memcpy(lines[j], &in[size_t(j * LINE_SIZE)], LINE_SIZE);
-}
-
-// Copies `from` into `to`, keeping `to`'s own line storage.
-template <class Record>
-void copyKeepingLines(Record& to, const Record& from) {
-  uint8_t* lines[CARD_LINES];
-  std::memcpy(lines, to.lines, sizeof lines);
-  to = from;
-  std::memcpy(to.lines, lines, sizeof lines);
-}
-
 void keepState(KeptState& s) {
-  for (int i = 0; i < WINDOW_COUNT; ++i) {
-    s.windows[i] = windows[i];
-    keepLines(windows[i].lines, s.lines[i]);
-  }
-  s.backup = backupCard;
-  keepLines(backupCard.lines, s.backupLines);
+  takeWindowsSnapshot(s.windows);
   s.lastCard = lastCardNumber;
 }
 
 void restoreState(const KeptState& s) {
-  for (int i = 0; i < WINDOW_COUNT; ++i) {
-    copyKeepingLines(windows[i], s.windows[i]);
-    putLinesBack(windows[i].lines, s.lines[i]);
-  }
-  copyKeepingLines(backupCard, s.backup);
-  putLinesBack(backupCard.lines, s.backupLines);
+  restoreWindowsSnapshot(s.windows);
   lastCardNumber = s.lastCard;
 }
 

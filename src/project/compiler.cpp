@@ -98,10 +98,6 @@ void reportText(const std::string& text) {
   stopMacroAfterMessage();
 }
 
-void reportFile(int message, const std::string& name) {
-  reportMessage(MESSAGE_WAIT, message, name.c_str());
-}
-
 // ---- Text cards ----
 
 struct LinkRecord {
@@ -352,14 +348,6 @@ int readMapFile(const std::string& name, std::string* out) {
   }
   dosClose(handle);
   return 1;
-}
-
-int writeReported(const std::string& name, const std::string& bytes) {
-  int r = dosWriteWholeFile(name.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()),
-                            int(bytes.size()));
-  if (r == WRITE_DONE) return 1;
-  reportFile(writeFailureMessage(r), name);
-  return 0;
 }
 
 // ---- Names ----

@@ -31,19 +31,6 @@ constexpr int CARD_COUNT = MAX_CARD_NUMBER + 1;
 
 bool validCard(int n) { return n >= 0 && n <= MAX_CARD_NUMBER; }
 
-void reportFile(int message, const std::string& name) {
-  reportMessage(MESSAGE_WAIT, message, name.c_str());
-}
-
-// Writes a whole file, reporting a failure with message 12, 14 or 15.
-int writeReported(const std::string& name, const std::string& bytes) {
-  int r = dosWriteWholeFile(name.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()),
-                            int(bytes.size()));
-  if (r == WRITE_DONE) return 1;
-  reportFile(writeFailureMessage(r), name);
-  return 0;
-}
-
 // NAME, the base of every file beside the Homecard.
 std::string projectBaseName() {
   std::string name = homecardName;
@@ -65,6 +52,19 @@ void putLittleEndian16(std::string& out, int value) {
 }
 
 }  // namespace
+
+void reportFile(int message, const std::string& name) {
+  reportMessage(MESSAGE_WAIT, message, name.c_str());
+}
+
+// Writes a whole file, reporting a failure with message 12, 14 or 15.
+int writeReported(const std::string& name, const std::string& bytes) {
+  int r = dosWriteWholeFile(name.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()),
+                            int(bytes.size()));
+  if (r == WRITE_DONE) return 1;
+  reportFile(writeFailureMessage(r), name);
+  return 0;
+}
 
 // ---- The bitmap ----
 

@@ -104,3 +104,9 @@ std::string packMapLine(const std::string& line);
 // The packed map NAME.MPX from its parts.
 std::string packMapFile(int lineCount, int largestCount, int largestBlock, const std::string& mpl,
                         const std::string& mpc, const std::string& mps);
+
+// A file's failure shown with its name (message 12, 13, 14 ...), and a
+// whole file written through a temporary file, its failure reported: 1
+// written.
+void reportFile(int message, const std::string& name);
+int writeReported(const std::string& name, const std::string& bytes);
