@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (MapRecord& r : records) {
     fuzzCheck(r.indent >= 0);
     if (r.indent > 2000) r.indent = 2000;
+    // The walk's letters never start with a blank (that would be indent).
+    if (!r.letters.empty() && r.letters[0] == ' ') continue;
     std::string letters = std::string(size_t(r.indent), ' ') + r.letters;
     std::vector<MapRecord> again = decodeMapRecords(encodeMapRecord(letters));
     fuzzCheck(again.size() == 1 && again[0].indent == r.indent && again[0].letters == r.letters);
