@@ -200,6 +200,12 @@ TEST_F(ProjectList, ListFilesThatAreNoListAreRefused) {
       {"highest past the last card", bitmap + Bytes("\x00\x00\x7D\x00", 4), 0},
       {"lowest negative", bitmap + Bytes("\xFF\xF0\x00\x03", 4), 0},
       {"only one end empty", bitmap + Bytes("\xFF\xFF\x00\x03", 4), 0},
+      {"cards 0 to 8 listed, the range from 63",
+       Bytes(1, '\xFF') + Bytes(1, '\x01') + Bytes(3998, '\0') + Bytes("\x00\x3F\x00\x40", 4), 0},
+      {"a card listed in an empty list", Bytes(1, '\x08') + Bytes(3999, '\0') + "\xFF\xFF\xFF\xFF",
+       0},
+      {"the range's own ends listed",
+       Bytes(1, '\x09') + Bytes(3999, '\0') + Bytes("\x00\x00\x00\x03", 4), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
