@@ -157,13 +157,18 @@ int readListFile(const char* path) {
   int high = int16_t(range[2] << 8 | range[3]);
   bool empty = low == -1 && high == -1;
   if (!empty && !(validCard(low) && validCard(high) && low <= high)) return 0;
-  // Every card the bitmap holds lies in that range: a file that says
-  // otherwise is not one the program wrote, and the list is built anew.
-  for (int n = 0; n < LIST_BITMAP_BYTES * 8; ++n) {
-    bool listed = (buffer[n / 8] >> (n % 8)) & 1;
-    if (listed && (empty || n < low || n > high)) return 0;
-  }
   decodeListFile(buffer, got);
+  // The bitmap is the list; the range stored after it only sums it up. A
+  // file whose range disagrees (the program never writes one) takes the
+  // range of the cards it holds, so every walk stays within the list.
+  int first = -1, last = -1;
+  for (int n = 0; n < LIST_BITMAP_BYTES * 8; ++n) {
+    if (!listHas(n)) continue;
+    if (first < 0) first = n;
+    last = n;
+  }
+  listLow = int16_t(first);
+  listHigh = int16_t(last);
   return 1;
 }
 

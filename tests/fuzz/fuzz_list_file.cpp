@@ -41,7 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   fuzzCheck(size == LIST_FILE_BYTES);
-  fuzzCheck(std::memcmp(after.data(), data, size) == 0);
+  // The bitmap comes back as read; the range is the one of its cards.
+  fuzzCheck(std::memcmp(after.data(), data, LIST_BITMAP_BYTES) == 0);
+  int first = -1, last = -1;
+  for (int n = 0; n < LIST_BITMAP_BYTES * 8; ++n) {
+    if (!((data[n / 8] >> (n % 8)) & 1)) continue;
+    if (first < 0) first = n;
+    last = n;
+  }
+  fuzzCheck(listLow == first && listHigh == last);
   fuzzCheck((listLow == -1 && listHigh == -1) || (listLow >= 0 && listLow <= listHigh));
   int low, high, count;
   listRange(&low, &high, &count);

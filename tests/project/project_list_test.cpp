@@ -200,12 +200,6 @@ TEST_F(ProjectList, ListFilesThatAreNoListAreRefused) {
       {"highest past the last card", bitmap + Bytes("\x00\x00\x7D\x00", 4), 0},
       {"lowest negative", bitmap + Bytes("\xFF\xF0\x00\x03", 4), 0},
       {"only one end empty", bitmap + Bytes("\xFF\xFF\x00\x03", 4), 0},
-      {"cards 0 to 8 listed, the range from 63",
-       Bytes(1, '\xFF') + Bytes(1, '\x01') + Bytes(3998, '\0') + Bytes("\x00\x3F\x00\x40", 4), 0},
-      {"a card listed in an empty list", Bytes(1, '\x08') + Bytes(3999, '\0') + "\xFF\xFF\xFF\xFF",
-       0},
-      {"the range's own ends listed",
-       Bytes(1, '\x09') + Bytes(3999, '\0') + Bytes("\x00\x00\x00\x03", 4), 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -214,6 +208,30 @@ TEST_F(ProjectList, ListFilesThatAreNoListAreRefused) {
     int got = -1;
     runUntilIdle([&] { got = readListFile("TOUR.LST"); });
     EXPECT_EQ(got, c.valid);
+  }
+}
+
+// The bitmap is the list: a range stored after it that disagrees with
+// the cards it holds is taken from the cards instead.
+TEST_F(ProjectList, ARangeThatDisagreesWithTheBitmapIsTakenFromIt) {
+  struct Case {
+    const char* what;
+    Bytes file;
+    int low, high;
+  } cases[] = {
+      {"cards 0 to 8 listed, the range from 63",
+       Bytes("\xFF\x01", 2) + Bytes(3998, '\0') + Bytes("\x00\x3F\x00\x40", 4), 0, 8},
+      {"a card listed in an empty list", Bytes(1, '\x08') + Bytes(3999, '\0') + "\xFF\xFF\xFF\xFF",
+       3, 3},
+      {"nothing listed in a range", Bytes(4000, '\0') + Bytes("\x00\x03\x00\x09", 4), -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile("TOUR.LST", c.file);
+    ASSERT_EQ(readListFile("TOUR.LST"), 1);
+    EXPECT_EQ(listLow, c.low);
+    EXPECT_EQ(listHigh, c.high);
+    EXPECT_EQ(listNext(LIST_UP, HOMECARD), c.low);
   }
 }
 
