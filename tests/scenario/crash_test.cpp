@@ -167,6 +167,7 @@ TEST_F(CrashDuringSaves, EveryFileIsWholeAndTheNextStartOpensTheProject) {
   std::printf("crash trials: %d, CRASH_SEED=%u\n", trials, seed);
   std::mt19937 random(seed);
   std::vector<int> killedDuring(SAVE_KINDS), outlived(SAVE_KINDS);
+  int leftTemporaries = 0;  // kills that left a temporary file for the next start
 
   for (int trial = 0; trial < trials; ++trial) {
     int k = trial % SAVE_KINDS;
@@ -208,6 +209,12 @@ TEST_F(CrashDuringSaves, EveryFileIsWholeAndTheNextStartOpensTheProject) {
     for (const auto& [name, states] : possible)
       EXPECT_TRUE(files.count(name) || states.absent) << name << " is gone";
 
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+      if (temporaryFile(e.path())) {
+        ++leftTemporaries;
+        break;
+      }
+
     // The next start: on the Homecard as it is named now.
     const char* home = fs::exists(dir / "ZOO") ? "ZOO" : "PARK";
     headlessReset();
@@ -222,6 +229,7 @@ TEST_F(CrashDuringSaves, EveryFileIsWholeAndTheNextStartOpensTheProject) {
       EXPECT_FALSE(temporaryFile(e.path())) << e.path() << " left after the next start";
     if (HasFailure()) break;
   }
+  std::printf("kills that left a temporary file: %d\n", leftTemporaries);
   for (int k = 0; k < SAVE_KINDS; ++k)
     std::printf("  %-52s killed %d, finished first %d\n", saves[k].kind, killedDuring[size_t(k)],
                 outlived[size_t(k)]);
