@@ -3,7 +3,7 @@
 # every test, `make bench` measures the terminal path
 # (start-up and idle, single keystrokes, the project list build, a search
 # across every card against grep, the compile, and FileView's paging on a
-# 1 MB and a 1 GB file).
+# 1 MB and a 1 GB file), then saves killed at random moments.
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -34,7 +34,9 @@ test: build
 # The benchmarks build in a folder of their own, so `build/` stays as the
 # tests left it.
 BENCH_BUILD ?= build-bench
-bench:
+# Kills during saves that the bench makes (the tests make a few).
+CRASH_TRIALS ?= 240
+bench: $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BENCH=ON -DCORVANE_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target corvane startup_bench keystroke_bench list_bench search_bench compile_bench fileview_bench
 	$(BENCH_BUILD)/startup_bench $(BENCH_BUILD)/corvane
@@ -43,6 +45,8 @@ bench:
 	$(BENCH_BUILD)/search_bench
 	$(BENCH_BUILD)/compile_bench
 	$(BENCH_BUILD)/fileview_bench
+	cmake --build $(BUILD) -j $(JOBS) --target corvane_tests
+	CRASH_TRIALS=$(CRASH_TRIALS) $(BUILD)/corvane_tests --gtest_filter='CrashDuringSaves.*'
 
 # The fuzz targets (clang's libFuzzer) in a folder of their own, each run
 # for FUZZ_SECONDS on its seed corpus, FUZZ_PARALLEL at a time.

@@ -259,15 +259,8 @@ std::string cardFilePath(int window) {
   return cardPath(w.cardNumber, w.fileName);
 }
 
-int writeCard(int window) {
-  CardWindow& w = windows[window];
-  if (!w.fileName[0]) {
-    reportMessage(MESSAGE_WAIT, MSG_NO_FILE_NAME_YET, "");
-    return 0;
-  }
-  std::string path = cardFilePath(window);
-
-  std::memset(loadBuffer, 0, sizeof loadBuffer);
+int encodeCardFile(int window, uint8_t* out) {
+  const CardWindow& w = windows[window];
   int n = 0;
   if (w.kind != KIND_PLAIN) {
     CardHeader h;
@@ -280,12 +273,25 @@ int writeCard(int window) {
     h.locked = w.locked != 0;
     std::memcpy(h.keyname, w.keyname, sizeof h.keyname);
     std::memcpy(h.projectDir, projectDirName, sizeof h.projectDir);
-    n = encodeCardHeader(h, loadBuffer);
+    n = encodeCardHeader(h, out);
   }
   for (const uint8_t* line : w.lines) {
-    for (int i = 0; i < MAX_LINE_BYTES && line[i]; ++i) loadBuffer[n++] = line[i];
-    loadBuffer[n++] = '\n';
+    for (int i = 0; i < MAX_LINE_BYTES && line[i]; ++i) out[n++] = line[i];
+    out[n++] = '\n';
   }
+  return n;
+}
+
+int writeCard(int window) {
+  CardWindow& w = windows[window];
+  if (!w.fileName[0]) {
+    reportMessage(MESSAGE_WAIT, MSG_NO_FILE_NAME_YET, "");
+    return 0;
+  }
+  std::string path = cardFilePath(window);
+
+  std::memset(loadBuffer, 0, sizeof loadBuffer);
+  int n = encodeCardFile(window, loadBuffer);
 
   int result = dosWriteWholeFile(path.c_str(), loadBuffer, n);
   if (result != WRITE_DONE) {

@@ -54,6 +54,9 @@ int readCard(int mode, const char* path, int window, CardHeader* header = nullpt
 // a plain card, the Homecard or a card read from the current directory,
 // else the card's place in its directory.
 std::string cardFilePath(int window);
+// A window's card as its file holds it, header and lines, laid out in
+// `out` (LOAD_BUFFER_SIZE bytes): the byte count.
+int encodeCardFile(int window, uint8_t* out);
 // Writes a window's card: 1, or 0 after a message with the file on disk
 // untouched.
 int writeCard(int window);

@@ -46,11 +46,10 @@ void saveRecoveryCopies() {
   for (int i = 0; i < WINDOW_COUNT; ++i) {
     const CardWindow& w = windows[i];
     if (!w.modified) continue;
-    std::string bytes;
-    for (const uint8_t* line : w.lines) {
-      bytes.append(reinterpret_cast<const char*>(line));
-      bytes += '\n';
-    }
+    // The whole card, header and all, so that the copy opens as the card.
+    static uint8_t card[LOAD_BUFFER_SIZE];
+    int n = encodeCardFile(i, card);
+    std::string bytes(reinterpret_cast<const char*>(card), size_t(n));
     std::string base = w.fileName[0] ? w.fileName : "window" + std::to_string(i + 1);
     writeRecoveryCopy(base.c_str(), bytes);
   }
@@ -97,6 +96,7 @@ int corvaneMain(int argc, char** argv) {
   if (!videoSetup()) failStartup();
 
   setStopHandler(saveRecoveryCopies);
+  ignoreFileSizeSignal();
 
   // 3. Keyboard and keystroke macros.
   keyboardSetup();

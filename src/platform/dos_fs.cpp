@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -512,10 +513,41 @@ int createTemporaryIn(int dir, std::string& name) {
     for (int i = 0; i < 6; ++i, bits /= 62) name += letters[bits % 62];
     int fd =
         ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd < 0) {
+      if (errno != EEXIST) return fd;
+      continue;
+    }
+    // The lock, held until the file is renamed, tells a start-up that
+    // cleans up left-over temporary files that this one is in use. One
+    // taken away between the create and the lock is made again.
+    struct stat mine, named;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &mine) == 0 &&
+        ::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        mine.st_ino == named.st_ino && mine.st_dev == named.st_dev)
+      return fd;
+    ::close(fd);
   }
   errno = EEXIST;
   return -1;
+}
+
+// Flushes the entries of directory `dir`, so that a file renamed or made
+// in it is there after a power cut. A file system that cannot flush a
+// directory (EINVAL) keeps its entries as it does.
+bool syncDirectory(int dir) { return ::fsync(dir) == 0 || errno == EINVAL || errno == ENOTSUP; }
+
+// The directory holding host path `path`, opened: -1 when it cannot be.
+int openParentOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  return ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+void syncParentOf(const std::string& path) {
+  int dir = openParentOf(path);
+  if (dir < 0) return;
+  syncDirectory(dir);
+  ::close(dir);
 }
 
 // Writes `data` to a temporary file in directory `dir` and renames it to
@@ -544,10 +576,13 @@ int replaceInDirectory(int dir, const std::string& name, const struct stat* old,
     ::fchmod(fd, mode);
     if (::fsync(fd) != 0) result = WRITE_CLOSE_FAILED;
   }
-  if (::close(fd) != 0 && result == WRITE_DONE) result = WRITE_CLOSE_FAILED;
+  // The file stays open, and so locked, until it has its own name.
   if (result == WRITE_DONE && ::renameat(dir, temporary, dir, name.c_str()) != 0)
     result = WRITE_CLOSE_FAILED;
   if (result != WRITE_DONE) ::unlinkat(dir, temporary, 0);
+  // Its content was flushed: the close has nothing left to fail on.
+  ::close(fd);
+  if (result == WRITE_DONE && !syncDirectory(dir)) result = WRITE_CLOSE_FAILED;
   return result;
 }
 
@@ -728,12 +763,9 @@ int dosWriteWholeFiles(const DosWholeFile* files, int count, int* failed) {
   // Every flush after every write: the waits for the disk overlap.
   for (int i = 0; i < count; ++i) {
     PendingWrite& p = pending[size_t(i)];
-    if (p.fd < 0) continue;
-    bool flushed = ::fsync(p.fd) == 0;
-    bool closed = ::close(p.fd) == 0;
-    p.fd = -1;
-    if (!flushed || !closed) return fail(i, WRITE_CLOSE_FAILED);
+    if (p.fd >= 0 && ::fsync(p.fd) != 0) return fail(i, WRITE_CLOSE_FAILED);
   }
+  // Each file stays open, and so locked, until it has its own name.
   for (int i = 0; i < count; ++i) {
     PendingWrite& p = pending[size_t(i)];
     int result = WRITE_DONE;
@@ -744,6 +776,21 @@ int dosWriteWholeFiles(const DosWholeFile* files, int count, int* failed) {
     else
       p.temporary.clear();
     if (result != WRITE_DONE) return fail(i, result);
+  }
+  // One flush a directory, however many of the files it holds.
+  for (int i = 0; i < count; ++i) {
+    PendingWrite& p = pending[size_t(i)];
+    if (p.dir < 0) continue;
+    struct stat st;
+    bool seen = false;
+    if (::fstat(p.dir, &st) == 0)
+      for (int j = 0; j < i && !seen; ++j) {
+        struct stat other;
+        const PendingWrite& q = pending[size_t(j)];
+        seen = q.dir >= 0 && ::fstat(q.dir, &other) == 0 && other.st_dev == st.st_dev &&
+               other.st_ino == st.st_ino;
+      }
+    if (!seen && !syncDirectory(p.dir)) return fail(i, WRITE_CLOSE_FAILED);
   }
   dropPending(pending);
   if (failed) *failed = -1;
@@ -765,11 +812,25 @@ void dosRemoveStaleTemporaries(const char* dosDir) {
   while (dirent* e = ::readdir(d)) {
     struct stat st;
     if (!temporaryName(e->d_name) ||
-        ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-        now.tv_sec - st.st_mtim.tv_sec < 60)
+        ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
       continue;
-    removed |= ::unlinkat(::dirfd(d), e->d_name, 0) == 0;
+    // A save in progress holds its file's lock; a file nobody holds was
+    // left by a save cut short. One that cannot be opened to ask goes
+    // once it is a minute old.
+    int file = ::openat(::dirfd(d), e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) {
+      if (now.tv_sec - st.st_mtim.tv_sec >= 60)
+        removed |= ::unlinkat(::dirfd(d), e->d_name, 0) == 0;
+      continue;
+    }
+    struct stat held, named;
+    if (::flock(file, LOCK_EX | LOCK_NB) == 0 && ::fstat(file, &held) == 0 &&
+        ::fstatat(::dirfd(d), e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        held.st_ino == named.st_ino && held.st_dev == named.st_dev)
+      removed |= ::unlinkat(::dirfd(d), e->d_name, 0) == 0;
+    ::close(file);
   }
+  if (removed) syncDirectory(::dirfd(d));
   ::closedir(d);
   if (removed) forgetListingsAround(hostPath(dosDir));
 }
@@ -1070,11 +1131,14 @@ int dosMakeDirectory(const char* dosName) {
   if (confined(dosName)) {
     Located at;
     int made = locateConfined(dosName, at) && ::mkdirat(at.dir, at.name.c_str(), 0777) == 0;
+    // The new directory's entry is flushed, as the files saved in it are.
+    if (made) syncDirectory(at.dir);
     forgetListingsAround(at.host);
     return made;
   }
   std::string path = hostPath(dosName);
   int made = ::mkdir(path.c_str(), 0777) == 0 ? 1 : 0;
+  if (made) syncParentOf(path);
   forgetListingsAround(path);
   return made;
 }
@@ -1142,6 +1206,10 @@ int dosRename(const char* from, const char* to) {
       renamed = ::fstatat(target.dir, target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
                 ::renameat(source.dir, source.name.c_str(), target.dir, target.name.c_str()) == 0;
     }
+    if (renamed) {
+      syncDirectory(target.dir);
+      syncDirectory(source.dir);
+    }
     forgetListingsAround(source.host);
     forgetListingsAround(target.host);
     return renamed;
@@ -1153,6 +1221,10 @@ int dosRename(const char* from, const char* to) {
   std::string target = hostPath(to, &exists);
   forgetListingsAround(source);
   int renamed = renameHost(source, target, exists);
+  if (renamed && target != source) {
+    syncParentOf(target);
+    syncParentOf(source);
+  }
   forgetListingsAround(source);
   forgetListingsAround(target);
   return renamed;

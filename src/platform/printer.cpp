@@ -81,6 +81,7 @@ int runPrintCommand(const std::string& job) {
   pid_t pid = ::fork();
   if (pid == 0) {
     signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
     int null = ::open("/dev/null", O_WRONLY);
     ::dup2(pipeFds[0], 0);
     if (null >= 0) {

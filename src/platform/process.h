@@ -8,6 +8,11 @@
 void setStopHandler(void (*handler)());
 void runStopHandler();
 
+// A write past the file size limit (RLIMIT_FSIZE) fails as any failed
+// write does, with its message, instead of ending the program with the
+// temporary file of a save half written.
+void ignoreFileSizeSignal();
+
 // The orderly end: shows the last screen, gives the terminal back and ends
 // the process with `code`.
 [[noreturn]] void platformExit(int code);
@@ -29,8 +34,15 @@ std::string recoveryFileName(const char* baseName, const char* stamp, int n);
 // Writes `bytes` as a new recovery copy of `baseName`, making the
 // directory if need be. The file is created only where none is, so no
 // copy is ever written over another, even by a second editor stopping at
-// the same moment. Answers the copy's path, or empty when none was made.
+// the same moment. When the recovery directory cannot take it, the copy
+// goes to a directory of this process's own under $TMPDIR (else /tmp).
+// Answers the copy's path, or empty when none was made.
 std::string writeRecoveryCopy(const char* baseName, const std::string& bytes);
+// That directory of this process's own: empty while no copy went there.
+std::string recoveryFallbackDirectory();
+// Once the terminal is given back: says on the console where the copies
+// went when they could not go to the recovery directory.
+void tellWhereRecoveryWent();
 
 // How many recovery copies made from the current directory are in the
 // recovery directory.

@@ -369,7 +369,26 @@ int readProjectFile(const char* homecard) {
   return 1;
 }
 
+namespace {
+
+// The temporary files that saves cut short left beside the Homecard, in
+// the project directory and in its card directories (a save going on in
+// another program keeps its own).
+void removeLeftoverTemporaries(const char* homecard) {
+  std::string home(homecard);
+  size_t slash = home.find_last_of('\\');
+  dosRemoveStaleTemporaries(slash == std::string::npos ? "" : home.substr(0, slash).c_str());
+  if (!projectDirName[0] || !dosDirectoryExists(projectDirName)) return;
+  dosRemoveStaleTemporaries(projectDirName);
+  for (const std::string& name : dosListDirectory(projectDirName, false, true))
+    if (directoryNumber(name) > 0)
+      dosRemoveStaleTemporaries((std::string(projectDirName) + "\\" + name).c_str());
+}
+
+}  // namespace
+
 int readProjectList(const char* homecard) {
+  removeLeftoverTemporaries(homecard);
   std::string base(homecard);
   std::string list = base.substr(0, std::min(base.find('.'), size_t(8))) + ".LST";
   listValid = dosFileExists(list.c_str()) ? readListFile(list.c_str()) : 0;

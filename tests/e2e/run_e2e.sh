@@ -488,6 +488,22 @@ expect_exit $((128 + 15))
 expect_terminal_restored
 expect_modes_given_back
 
+# --- SIGUSR1, whose default would end the editor quietly, ends it as SIGTERM
+# does: the terminal given back and the unsaved card copied.
+RECORD=1 start_editor sigusr1
+expect_statusbar
+pid=$(<"$(editor_dir)/corvane.pid")
+[[ $pid =~ ^[0-9]+$ ]] || fail "sigusr1: no pid recorded for the editor"
+tm send-keys -t "$CURRENT" -l "Unsaved words"
+wait_for_text "Unsaved words" 5 1 || fail "sigusr1: the typing is not shown"
+kill -USR1 "$pid"
+expect_exit $((128 + 10))
+expect_terminal_restored
+expect_modes_given_back
+grep -rqs "Unsaved words" "$XDG_STATE_HOME/corvane/recovery" ||
+  fail "sigusr1: no recovery copy holds the unsaved card"
+pass "sigusr1: the unsaved card is in the recovery directory"
+
 # --- So does a crash signal.
 RECORD=1 start_editor sigquit
 expect_statusbar

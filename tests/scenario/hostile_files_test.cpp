@@ -4,6 +4,7 @@
 // wanted, temporary files left by a save cut short, and a directory that
 // takes no new file.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -239,13 +240,19 @@ TEST_F(HostileFiles, LeftoverTemporaryFilesAreNoCards) {
   writeFile("ZOO_/D1/b.001", "x");
   writeFile("ZOO_/D1/.x.001", "x");
   writeFile("ZOO_/D1/.cvA1b2C3", "x");  // left by a save an hour ago
-  writeFile("ZOO_/D1/.cvZ9y8X7", "x");  // a save going on now
+  writeFile("ZOO_/D1/.cvQ1w2E3", "x");  // left a moment ago by a save that was killed
+  writeFile("ZOO_/D1/.cvZ9y8X7", "x");  // a save going on now, which holds its lock
   struct timespec old[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, "ZOO_/D1/.cvA1b2C3", old, 0), 0);
+  int saving = ::open("ZOO_/D1/.cvZ9y8X7", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(saving, 0);
+  ASSERT_EQ(::flock(saving, LOCK_EX | LOCK_NB), 0);
 
   ASSERT_EQ(scanDirectoryTree(), 1);
+  ::close(saving);
   EXPECT_EQ(lastCardNumber, 1);
   EXPECT_FALSE(fs::exists(dir / "ZOO_" / "D1" / ".cvA1b2C3"));
+  EXPECT_FALSE(fs::exists(dir / "ZOO_" / "D1" / ".cvQ1w2E3"));
   EXPECT_TRUE(fs::exists(dir / "ZOO_" / "D1" / ".cvZ9y8X7"));
   EXPECT_EQ(findCardFile(1), "ZOO_\\D1\\b.001");
 }

@@ -166,7 +166,10 @@ void installSignals() {
   notice.sa_handler = onNotice;
   sigemptyset(&notice.sa_mask);
   notice.sa_flags = SA_RESTART;
-  for (int sig : {SIGWINCH, SIGTERM, SIGHUP, SIGINT}) ::sigaction(sig, &notice, nullptr);
+  // Every signal whose default would end the program quietly ends it as
+  // SIGTERM does: the unsaved cards copied, the terminal given back.
+  for (int sig : {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF})
+    ::sigaction(sig, &notice, nullptr);
   struct sigaction stop {};
   stop.sa_handler = onStop;
   sigemptyset(&stop.sa_mask);
@@ -264,6 +267,7 @@ void handleEvents(std::vector<InputEvent>& events) {
   // Unsaved cards go to the recovery directory before anything else.
   runStopHandler();
   backendStop();
+  tellWhereRecoveryWent();
   std::_Exit(128 + sig);
 }
 
@@ -522,7 +526,8 @@ int backendRunChild(const char* program, char* const argv[], bool search, int* e
   ::sigaction(SIGTSTP, &standard, &oldTstp);
   pid_t pid = ::fork();
   if (pid == 0) {
-    for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE, SIGWINCH, SIGTERM, SIGHUP})
+    for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGPIPE, SIGWINCH, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2,
+                    SIGALRM, SIGVTALRM, SIGPROF, SIGXFSZ})
       ::signal(sig, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
