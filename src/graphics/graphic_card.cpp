@@ -95,9 +95,9 @@ int fieldLength(const uint8_t* s, int most) {
   return n;
 }
 
-void readKeywords(const CardWindow& w, Picture& p) {
+void readKeywords(const uint8_t* const* lines, Picture& p) {
   for (int l = 0; l < CARD_LINES; ++l) {
-    const uint8_t* line = w.lines[l];
+    const uint8_t* line = lines[l];
     if (line[0] == ';') continue;
     if (startsWith(line, KEY_FILEPATH)) {
       if (!p.hasPath) p.path = reinterpret_cast<const char*>(line) + std::strlen(KEY_FILEPATH);
@@ -146,19 +146,18 @@ int chooseMode(const Picture& p) {
 
 // Cells of `map` set to `number` for every run of each HOTSPOT= line; runs
 // outside the grid are clipped to it.
-void loadHotspots(const CardWindow& w, Picture& p) {
+void loadHotspots(const uint8_t* const* lines, Picture& p) {
   for (int l = 0; l < CARD_LINES; ++l) {
-    if (!startsWith(w.lines[l], KEY_HOTSPOT)) continue;
+    if (!startsWith(lines[l], KEY_HOTSPOT)) continue;
     int number = ++p.count;
     int line = l;
-    const uint8_t* s = w.lines[l] + std::strlen(KEY_HOTSPOT);
+    const uint8_t* s = lines[l] + std::strlen(KEY_HOTSPOT);
     for (;;) {
       if (*s == HOTSPOT_END) break;
       if (*s == 0 || s[1] == 0 || s[2] == 0) {
         // The runs go on after the keyword's width on the next line.
-        if (++line >= CARD_LINES || fieldLength(w.lines[line], KEYWORD_WIDTH) < KEYWORD_WIDTH)
-          break;
-        s = w.lines[line] + KEYWORD_WIDTH;
+        if (++line >= CARD_LINES || fieldLength(lines[line], KEYWORD_WIDTH) < KEYWORD_WIDTH) break;
+        s = lines[line] + KEYWORD_WIDTH;
         continue;
       }
       int row = s[0] - 33, col = s[1] - 33, len = s[2] - 33;
@@ -410,10 +409,30 @@ std::vector<std::string> encodeHotspot(const std::vector<HotspotRun>& runs) {
 
 void resetGraphicsState() {}
 
+GraphicCardLines readGraphicCardLines(const uint8_t* const* lines, int rows) {
+  Picture p;
+  readKeywords(lines, p);
+  p.rows = rows;
+  p.hotspotMap.assign(size_t(GRID_COLUMNS) * size_t(rows < 0 ? 0 : rows), 0);
+  loadHotspots(lines, p);
+  GraphicCardLines r;
+  r.path = p.path;
+  r.hasPath = p.hasPath;
+  r.hasResolution = p.hasResolution;
+  r.width = p.width;
+  r.height = p.height;
+  r.mode = p.mode;
+  r.draw = p.draw;
+  r.erase = p.erase;
+  r.hotspots = p.count;
+  r.grid = std::move(p.hotspotMap);
+  return r;
+}
+
 int showGraphic(int viewOnly) {
   CardWindow& w = current();
   Picture p;
-  readKeywords(w, p);
+  readKeywords(w.lines, p);
   if (!p.hasPath || !p.hasResolution) {
     report(TEXT_NOT_ENOUGH_DATA);
     return 0;
@@ -457,7 +476,7 @@ int showGraphic(int viewOnly) {
   if (result == RESULT_LEAVE) {
     p.hotspotMap.assign(size_t(GRID_COLUMNS) * size_t(p.rows), 0);
     p.newHotspot.assign(size_t(GRID_COLUMNS) * size_t(p.rows), 0);
-    loadHotspots(w, p);
+    loadHotspots(w.lines, p);
     result = interact(w, p, viewOnly);
   }
 

@@ -23,3 +23,15 @@ struct HotspotRun {
 std::vector<std::string> encodeHotspot(const std::vector<HotspotRun>& runs);
 
 void resetGraphicsState();
+
+// What a graphic card's 50 lines say, read as the display reads them: the
+// keyword lines, and a grid of `rows` x GRID_COLUMNS cells with hotspot n
+// painted as n (runs outside the grid clipped). For tests.
+struct GraphicCardLines {
+  std::string path;
+  bool hasPath = false, hasResolution = false;
+  int width = 0, height = 0, mode = 0, draw = 15, erase = 0;
+  int hotspots = 0;
+  std::vector<uint8_t> grid;
+};
+GraphicCardLines readGraphicCardLines(const uint8_t* const* lines, int rows);
