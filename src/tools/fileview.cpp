@@ -1,5 +1,6 @@
 #include "tools/fileview.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -112,7 +113,9 @@ int byteAt(long pos) {
   if (pos < 0 || pos >= view.length || view.failed) return -1;
   if (pos < view.bufferOffset || pos >= view.bufferOffset + view.bufferBytes) {
     long size = long(view.buffer.size());
-    long from = pos >= view.bufferOffset ? pos - KEEP_BEHIND : pos - (size - KEEP_BEHIND);
+    // A held part smaller than what is kept behind keeps a quarter of it.
+    long behind = std::min(KEEP_BEHIND, size / 4);
+    long from = pos >= view.bufferOffset ? pos - behind : pos - (size - behind);
     if (!fillBuffer(from, true)) return -1;
   }
   return view.buffer[size_t(pos - view.bufferOffset)];
@@ -897,4 +900,35 @@ void runFileView() {
   // A mark made here has replaced any block the card showed.
   drawCard();
   setCursorPacked(cursor);
+}
+
+FileViewRows fileViewRows(const char* path, int held) {
+  FileViewRows r;
+  bool exists = false;
+  long length = 0;
+  int handle = dosOpenExisting(path, &exists, &length);
+  if (handle < 0) return r;
+  View kept = std::move(view);
+  view = View{};
+  view.handle = handle;
+  view.length = length;
+  view.buffer.assign(size_t(std::max<long>(1, std::min<long>(length, held))), 0);
+  r.opened = length <= 0 || fillBuffer(0, false);
+  for (long pos = 0; r.opened && pos < length && !view.failed;) {
+    r.forward.push_back(pos);
+    uint8_t row[VIEW_COLS + 1];
+    long next = buildRow(pos, row);
+    r.text.emplace_back(reinterpret_cast<const char*>(row));
+    if (next <= pos) break;
+    pos = next;
+  }
+  for (long pos = length; r.opened && pos > 0 && !view.failed;) {
+    long before = previousRow(pos);
+    if (before >= pos) break;
+    r.backward.insert(r.backward.begin(), before);
+    pos = before;
+  }
+  dosClose(handle);
+  view = std::move(kept);
+  return r;
 }
