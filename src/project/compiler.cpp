@@ -656,6 +656,7 @@ int compileProject() {
   int done = 0;
   // The compile reads no card file the list build has just read.
   startKeepingCards();
+  readCardsAhead();
   if (buildList(includeNotes ? 0 : 1, LIST_MODE_COMPILE) && designatedHomeListed() &&
       saveChangedCards()) {
     Compile c;
