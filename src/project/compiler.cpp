@@ -145,8 +145,7 @@ std::vector<LinkRecord> cardLinks(const CardWindow& w) {
 }
 
 // A text card's lines kept for coding its text later: coding depends on
-// the lines alone, so every card's is done at once by a few threads once
-// all are read.
+// the lines alone, so many cards' are coded at once by a few threads.
 struct TextToCode {
   size_t index = 0;  // the card's compiled index
   int count = 0;     // lines
@@ -546,7 +545,9 @@ int compileCards(Compile& c, const std::vector<int>& order) {
     showInBox(ROW_BUILDING, 33, 13, base + std::to_string(c.parts.size() + 1));
   };
   // Every card is read and compiled but for the coding of its text,
-  // which is then done for all at once; the parts are laid out last.
+  // which is done for many cards at once, their lines kept only until
+  // then; the parts are laid out last.
+  constexpr size_t CODED_TOGETHER = 4096;
   std::vector<std::string> cards(order.size());
   std::string lines;
   std::vector<TextToCode> code;
@@ -555,6 +556,11 @@ int compileCards(Compile& c, const std::vector<int>& order) {
     int size = compileCard(c, int(index), lines, code);
     if (size <= 0) return 0;
     cards[index].assign(reinterpret_cast<const char*>(loadBuffer), size_t(size));
+    if (code.size() >= CODED_TOGETHER) {
+      codeTexts(lines, code, cards);
+      lines.clear();
+      code.clear();
+    }
     if (index + 1 < order.size() && escapeWaiting()) return 0;
   }
   codeTexts(lines, code, cards);
