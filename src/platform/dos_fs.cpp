@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -17,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -431,6 +434,87 @@ long dosFileLength(int handle) {
 }
 
 int dosClose(int handle) { return handle >= 0 && ::close(handle) == 0 ? 1 : 0; }
+
+namespace {
+
+// One directory's share of a read of many files: its handle, reached
+// without a link, and the files of it in the list.
+struct ReadDirectory {
+  int fd = -1;
+  size_t first = 0, end = 0;
+};
+
+// Reads file `name` of directory `dir` whole into `buffer`: its length,
+// or -1 when it is not a regular file shorter than `limit`, or changes
+// while it is read.
+int readInDirectory(int dir, const std::string& name, uint8_t* buffer, int limit) {
+  int fd = ::openat(dir, name.c_str(), READ_FLAGS | O_NOFOLLOW);
+  if (fd < 0) return -1;
+  struct stat st;
+  int got = -1;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size < limit) {
+    // A regular file gives all it has at one read.
+    got = dosReadOnce(fd, buffer, limit);
+    if (got != int(st.st_size)) got = -1;
+  }
+  ::close(fd);
+  return got;
+}
+
+}  // namespace
+
+void dosReadFilesTogether(const std::vector<std::string>& dosNames, int limit, int threads,
+                          void (*take)(void* context, int thread, int file, const uint8_t* bytes,
+                                       int count),
+                          void* context) {
+  // Everything the threads share is made here and only read by them: the
+  // directory handles and the host spelling of each name.
+  std::vector<ReadDirectory> dirs;
+  std::vector<std::string> hostNames(dosNames.size());
+  std::string dirName;
+  for (size_t i = 0; i < dosNames.size(); ++i) {
+    const std::string& dos = dosNames[i];
+    size_t slash = dos.find_last_of('\\');
+    if (slash == std::string::npos || slash == 0) continue;
+    std::string entry = dos.substr(slash + 1);
+    if (entry.empty() || entry == "." || entry == ".." || entry.find('/') != std::string::npos)
+      continue;
+    if (dirs.empty() || std::string_view(dos).substr(0, slash) != dirName) {
+      dirName = dos.substr(0, slash);
+      ReadDirectory d;
+      d.first = i;
+      if (confined(dirName.c_str())) {
+        Located at;
+        if (locateEntry(dirName.c_str(), at) && S_ISDIR(at.st.st_mode))
+          d.fd = ::openat(at.dir, at.name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      }
+      dirs.push_back(d);
+    }
+    dirs.back().end = i + 1;
+    if (dirs.back().fd >= 0) hostNames[i] = hostSpelling(entry);
+  }
+  clearRefusal();
+
+  std::atomic<size_t> nextDir{0};
+  auto work = [&](int thread) {
+    std::vector<uint8_t> buffer(size_t(limit > 0 ? limit : 1));
+    for (size_t d = nextDir++; d < dirs.size(); d = nextDir++) {
+      if (dirs[d].fd < 0) continue;
+      for (size_t i = dirs[d].first; i < dirs[d].end; ++i) {
+        if (hostNames[i].empty()) continue;
+        int got = readInDirectory(dirs[d].fd, hostNames[i], buffer.data(), limit);
+        if (got >= 0) take(context, thread, int(i), buffer.data(), got);
+      }
+    }
+  };
+  if (threads < 1) threads = 1;
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < threads && size_t(t) < dirs.size(); ++t) helpers.emplace_back(work, t);
+  work(0);
+  for (std::thread& h : helpers) h.join();
+  for (const ReadDirectory& d : dirs)
+    if (d.fd >= 0) ::close(d.fd);
+}
 
 std::string findDataFile(const char* name) {
   bool found = false;

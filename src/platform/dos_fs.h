@@ -71,6 +71,23 @@ long dosFileLength(int handle);
 // 1 on success.
 int dosClose(int handle);
 
+// Reads many small files of confined directories at once, a few threads
+// sharing the work, for a command that is about to read them all one by
+// one. `dosNames` come grouped by directory (each "DIR\\NAME"). Each
+// directory is reached as every confined name is, without a link on the
+// way; each file is opened from that directory's handle by its single name
+// without following it, and only a regular file shorter than `limit`
+// bytes read whole is handed to `take(context, file, bytes, count)`.
+// `take` runs on the reading threads, at most once a file, never twice at
+// once for one thread's files: it may write only what belongs to `file`
+// and to its `thread` (0 to `threads` - 1). A file not handed over is
+// left for the caller to read the usual way, which says what is wrong
+// with it.
+void dosReadFilesTogether(const std::vector<std::string>& dosNames, int limit, int threads,
+                          void (*take)(void* context, int thread, int file, const uint8_t* bytes,
+                                       int count),
+                          void* context);
+
 // A file the program ships (help file): looked for in the current
 // directory, then beside the executable, then in the installed data
 // directory. Empty when none of them has it.

@@ -1,8 +1,10 @@
 #include "project/compiler.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "editor/card_file.h"
@@ -138,9 +140,18 @@ std::vector<LinkRecord> cardLinks(const CardWindow& w) {
   return links;
 }
 
-// Builds the compiled text card at the start of the load buffer: its
-// size, or 0 after a message (too many links for the count byte).
-int compileTextCard() {
+// A text card's lines kept for coding its text later: coding depends on
+// the lines alone, so many cards' are coded at once by a few threads.
+struct TextToCode {
+  size_t index = 0;  // the card's compiled index
+  int count = 0;     // lines
+  size_t at = 0;     // where its lines start in the kept lines, each NUL-ended
+};
+
+// Builds the compiled text card at the start of the load buffer, its text
+// left for later in `lines` and `code`: its size so far, or 0 after a
+// message (too many links for the count byte).
+int compileTextCard(size_t index, std::string& lines, std::vector<TextToCode>& code) {
   const CardWindow& w = windows[currentWindow];
   std::vector<LinkRecord> links = cardLinks(w);
   if (links.size() > size_t(MAX_CARD_LINKS)) {
@@ -171,9 +182,50 @@ int compileTextCard() {
     }
   }
   put16(loadBuffer + 2, p);
-  int end = encodeCardText(p);
-  put16(loadBuffer + 4, end - p);
-  return end;
+  TextToCode t;
+  t.index = index;
+  t.count = cardLength < 1 ? 1 : cardLength > CARD_LINES ? CARD_LINES : cardLength;
+  t.at = lines.size();
+  for (int l = 0; l < t.count; ++l) {
+    lines.append(reinterpret_cast<const char*>(w.lines[l]), size_t(cardLineLength(w.lines[l])));
+    lines += '\0';
+  }
+  code.push_back(t);
+  return p;
+}
+
+// Codes the text of every text card kept in `code` onto its card in
+// `cards`, a few threads sharing the cards: each writes only the cards it
+// took.
+void codeTexts(const std::string& lines, const std::vector<TextToCode>& code,
+               std::vector<std::string>& cards) {
+  constexpr int THREADS = 4;
+  constexpr size_t SHARE = 64;  // cards a thread takes at a time
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    std::vector<const uint8_t*> at;
+    for (size_t first = next.fetch_add(SHARE); first < code.size(); first = next.fetch_add(SHARE)) {
+      for (size_t k = first; k < code.size() && k < first + SHARE; ++k) {
+        const TextToCode& t = code[k];
+        at.clear();
+        const uint8_t* line = reinterpret_cast<const uint8_t*>(lines.data()) + t.at;
+        for (int l = 0; l < t.count; ++l) {
+          at.push_back(line);
+          line += cardLineLength(line) + 1;
+        }
+        std::string coded = encodeLines(at.data(), t.count, CARD_TEXT_WIDTH);
+        std::string& card = cards[t.index];
+        int room = LOAD_BUFFER_SIZE - int(card.size());
+        int n = int(coded.size()) < room ? int(coded.size()) : room;
+        put16(reinterpret_cast<uint8_t*>(card.data()) + 4, n);
+        card.append(coded, 0, size_t(n));
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < THREADS && code.size() > SHARE * size_t(t); ++t) helpers.emplace_back(work);
+  work();
+  for (std::thread& h : helpers) h.join();
 }
 
 // ---- Graphic cards ----
@@ -444,8 +496,9 @@ int loadForCompile(int number) {
 }
 
 // Compiles the card in the current window at the start of the load
-// buffer: its size, or 0 after a message.
-int compileCard(Compile& c, int index) {
+// buffer (a text card's text left in `lines` and `code`): its size so
+// far, or 0 after a message.
+int compileCard(Compile& c, int index, std::string& lines, std::vector<TextToCode>& code) {
   const CardWindow& w = current();
   c.badReference = NO_CARD;
   int size = 0;
@@ -455,7 +508,7 @@ int compileCard(Compile& c, int index) {
   } else if (w.kind == KIND_INIT || w.kind == KIND_COMMAND) {
     size = compileCommandCard();
   } else {
-    size = compileTextCard();
+    size = compileTextCard(size_t(index), lines, code);
   }
   if (size <= 0) return 0;
   if (c.badReference != NO_CARD) {
@@ -479,11 +532,29 @@ int compileCards(Compile& c, const std::vector<int>& order) {
     lastInPart = -1;
     showInBox(ROW_BUILDING, 33, 13, base + std::to_string(c.parts.size() + 1));
   };
-  openPart();
+  // Every card is read and compiled but for the coding of its text,
+  // which is done for many cards at once, their lines kept only until
+  // then; the parts are laid out last.
+  constexpr size_t CODED_TOGETHER = 4096;
+  std::vector<std::string> cards(order.size());
+  std::string lines;
+  std::vector<TextToCode> code;
   for (size_t index = 0; index < order.size(); ++index) {
     if (!loadForCompile(order[index])) return 0;
-    int size = compileCard(c, int(index));
+    int size = compileCard(c, int(index), lines, code);
     if (size <= 0) return 0;
+    cards[index].assign(reinterpret_cast<const char*>(loadBuffer), size_t(size));
+    if (code.size() >= CODED_TOGETHER) {
+      codeTexts(lines, code, cards);
+      lines.clear();
+      code.clear();
+    }
+    if (index + 1 < order.size() && escapeWaiting()) return 0;
+  }
+  codeTexts(lines, code, cards);
+  openPart();
+  for (size_t index = 0; index < order.size(); ++index) {
+    int size = int(cards[index].size());
     if (int(part.size()) + size > PART_FILE_LIMIT) {
       // The part ends before this card, which opens the next one.
       c.partEnds.push_back(lastInPart - 1);
@@ -492,9 +563,9 @@ int compileCards(Compile& c, const std::vector<int>& order) {
       openPart();
     }
     c.offsets[index] = int(part.size());
-    part.append(reinterpret_cast<const char*>(loadBuffer), size_t(size));
+    part += cards[index];
+    std::string().swap(cards[index]);
     lastInPart = int(index);
-    if (index + 1 < order.size() && escapeWaiting()) return 0;
   }
   c.partEnds.push_back(lastInPart);
   c.parts.push_back(part);
@@ -644,6 +715,7 @@ int compileProject() {
   int done = 0;
   // The compile reads no card file the list build has just read.
   startKeepingCards();
+  readCardsAhead();
   if (buildList(includeNotes ? 0 : 1, LIST_MODE_COMPILE) && designatedHomeListed() &&
       saveChangedCards()) {
     Compile c;

@@ -14,6 +14,15 @@ void startKeepingCards();
 // `path`, as card `number` (HOMECARD or 0-31999); a card kept before under
 // that number is replaced.
 void keepLoadedCard(int number, const std::string& path);
+// Reads every card file of the project's card directories at once, with
+// a few threads, and keeps those that load from the buffer as from their
+// file; a card kept otherwise is read the usual way when it is wanted.
+// Only while keeping.
+void readCardsAhead();
+// Loads card `number` into `window` (cleared by the caller) from what was
+// kept, when it was kept from `path`: 1 loaded, 0 not (after the loader's
+// message), -1 not kept from there.
+int loadKeptCardFrom(int number, const std::string& path, int window);
 // Card `number` has been written since it was kept: it is read from its
 // file again.
 void forgetKeptCard(int number);

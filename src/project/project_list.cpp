@@ -421,6 +421,8 @@ int loadCardNumber(int number, int window, std::string* path) {
     return 0;
   }
   clearWindow(window, 0);
+  int kept = loadKeptCardFrom(number, *path, window);
+  if (kept >= 0) return kept;
   if (!loadCard(number == HOMECARD ? READ_HOMECARD : READ_CARD, path->c_str(), window)) return 0;
   keepLoadedCard(number, *path);
   return 1;
