@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     std::fputs(usage, stderr);
     return 2;
   }
-  CompiledProject project;
+  ReaderProject project;
   std::string error;
   if (!readCompiledProject(indexFileName(name), &project, &error)) {
     std::fprintf(stderr, "cvread: %s\n", error.c_str());

@@ -279,9 +279,9 @@ int compiledPartCount(const std::string& index) {
 }
 
 int parseCompiledProject(const std::string& indexName, const std::string& index,
-                         const std::vector<std::string>& parts, CompiledProject* p,
+                         const std::vector<std::string>& parts, ReaderProject* p,
                          std::string* error) {
-  *p = CompiledProject{};
+  *p = ReaderProject{};
   p->indexName = indexName;
   Check k{error, indexName};
   if (compiledPartCount(index) < 0) return k.fail("not the index file of a compiled project");
@@ -364,8 +364,7 @@ int parseCompiledProject(const std::string& indexName, const std::string& index,
   return 1;
 }
 
-int readCompiledProject(const std::string& indexName, CompiledProject* project,
-                        std::string* error) {
+int readCompiledProject(const std::string& indexName, ReaderProject* project, std::string* error) {
   error->clear();
   std::string index = readWhole(indexName, error, INDEX_MOST_BYTES);
   if (!error->empty()) return 0;

@@ -47,7 +47,7 @@ struct ReaderCard {
   std::vector<ReaderCommand> commands;
 };
 
-struct CompiledProject {
+struct ReaderProject {
   std::string indexName;  // as opened
   int cardLength = 24, designatedHome = 0, frame = 0;
   std::string title;              // the Full Title, or the Homecard's name
@@ -62,12 +62,12 @@ std::string partBaseOf(const std::string& indexName);
 
 // Reads `indexName` (a DOS name) and its part files beside it: 1, or 0
 // with `*error` saying which file is at fault and how.
-int readCompiledProject(const std::string& indexName, CompiledProject* project, std::string* error);
+int readCompiledProject(const std::string& indexName, ReaderProject* project, std::string* error);
 
 // The same checks over bytes in memory: `parts[n]` is part file n + 1.
 // 1, or 0 with `*error`.
 int parseCompiledProject(const std::string& indexName, const std::string& index,
-                         const std::vector<std::string>& parts, CompiledProject* project,
+                         const std::vector<std::string>& parts, ReaderProject* project,
                          std::string* error);
 
 // The number of part files the index claims, or -1 when the index is not

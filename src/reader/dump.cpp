@@ -52,7 +52,7 @@ std::string lineAsUtf8(const std::string& line) {
   return out;
 }
 
-std::string dumpProject(const CompiledProject& p) {
+std::string dumpProject(const ReaderProject& p) {
   std::string out = "project \"" + lineAsUtf8(p.title) + "\", " + std::to_string(p.cards.size()) +
                     " cards, " + std::to_string(p.cardLength) + " lines, frame " +
                     std::to_string(p.frame) + ", home " + std::to_string(p.designatedHome) + "\n";

@@ -7,4 +7,4 @@ std::string indexFileName(const std::string& name) {
   return name;
 }
 
-int readerMain(const CompiledProject&, bool) { return 0; }
+int readerMain(const ReaderProject&, bool) { return 0; }

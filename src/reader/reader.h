@@ -11,4 +11,4 @@ std::string indexFileName(const std::string& name);
 // Sets up the platform and the configuration, shows the project from its
 // Homecard until the reader leaves, and puts the terminal back: the exit
 // status. `trust` runs RUN and RUNBAT commands without asking.
-int readerMain(const CompiledProject& project, bool trust);
+int readerMain(const ReaderProject& project, bool trust);
