@@ -12,3 +12,6 @@ std::string indexFileName(const std::string& name);
 // Homecard until the reader leaves, and puts the terminal back: the exit
 // status. `trust` runs RUN and RUNBAT commands without asking.
 int readerMain(const ReaderProject& project, bool trust);
+
+// Fixes the choices of the RANDOM commands, for tests.
+void seedReader(unsigned seed);
