@@ -333,7 +333,7 @@ void menu() {
       "B Back  H Home  M More  Q Leave  Esc Return",
   };
   constexpr int count = int(sizeof lines / sizeof lines[0]);
-  int top = 6, left = 16, width = 48;
+  int top = 6, left = 14, width = 52;
   kitMouseVisible(0);
   uint16_t text = colour(COLOUR_MENU_TEXT);
   for (int row = top; row <= top + count + 1; ++row) fillCells(row, left, width, text);
