@@ -8,7 +8,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test bench fuzz clean
+.PHONY: all build run read test bench fuzz clean
 
 all: build
 
@@ -27,6 +27,15 @@ run: $(BUILD)/CMakeCache.txt
 	mkdir -p $(BUILD)/run
 	cp -R examples/tour/. $(BUILD)/run/
 	cd $(BUILD)/run && ../corvane TOUR
+
+# The tour compiled in a scratch copy, as `make run` copies it, and opened
+# in the reading program.
+read: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target cvread project_compiler
+	rm -rf $(BUILD)/read
+	mkdir -p $(BUILD)/read
+	cp -R examples/tour/. $(BUILD)/read/
+	cd $(BUILD)/read && ../project_compiler TOUR && ../cvread TOUR
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -62,6 +62,10 @@ constexpr uint16_t handPointerCga[32] = {
     0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0xFC00, 0xFC00, 0xFFFC, 0xFC0C, 0xFC0C, 0xFC0C,
     0x300C, 0x300C, 0x300C, 0x300C, 0x300C, 0x300C, 0x300C, 0x300C, 0x3FFC, 0x0000};
 
+constexpr int VIEW_FOR_READER = 2;
+
+int showPicture(int viewOnly, int* hotspot);
+
 struct Picture {
   std::string path;
   bool hasPath = false, hasResolution = false;
@@ -317,7 +321,7 @@ int interact(CardWindow& w, Picture& p, int viewOnly) {
   for (;;) {
     uint16_t key = readKey();
     if (key) {
-      if (viewOnly) return RESULT_LEAVE;
+      if (viewOnly) return RESULT_LEAVE;  // the reader's too
       if (state == EDITING) {
         if (key == KEY_ESC) return RESULT_LEAVE;
         if (key == KEY_ENTER) beep();
@@ -339,7 +343,11 @@ int interact(CardWindow& w, Picture& p, int viewOnly) {
     }
     kitMouseState(&x, &y, &b);
     followPointer(p, ptr, x, y, false);
-    if (b && viewOnly) {
+    if (b && viewOnly == VIEW_FOR_READER) {
+      int number = b & MOUSE_LEFT ? hotspotAt(p, x, y) : 0;
+      waitMouseRelease();
+      if (number || (b & MOUSE_RIGHT)) return number;
+    } else if (b && viewOnly) {
       waitMouseRelease();
       return RESULT_LEAVE;
     }
@@ -430,6 +438,18 @@ GraphicCardLines readGraphicCardLines(const uint8_t* const* lines, int rows) {
 }
 
 int showGraphic(int viewOnly) {
+  int hotspot = 0;
+  return showPicture(viewOnly, &hotspot);
+}
+
+int pickHotspot() {
+  int hotspot = 0;
+  return showPicture(VIEW_FOR_READER, &hotspot) ? hotspot : -1;
+}
+
+namespace {
+
+int showPicture(int viewOnly, int* hotspot) {
   CardWindow& w = current();
   Picture p;
   readKeywords(w.lines, p);
@@ -500,8 +520,12 @@ int showGraphic(int viewOnly) {
       return 0;
     case RESULT_LEAVE: return 1;
     default:
+      *hotspot = result;
+      if (viewOnly == VIEW_FOR_READER) return 1;
       cursorToLinkword(w, result);
       drawCard();
       return 1;
   }
 }
+
+}  // namespace

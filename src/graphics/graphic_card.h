@@ -13,6 +13,10 @@ constexpr uint8_t HOTSPOT_END = 254;
 // 0: the author may look at hotspots, jump to one's LINKWORD= line and draw
 // new ones. 1 when it was shown and left normally, 0 after a message.
 int showGraphic(int viewOnly);
+// The current window's picture for the reading program: a key or the
+// right button leaves (0), a left click on a hotspot answers its number
+// (from 1, in the order of the HOTSPOT= lines); -1 after a message.
+int pickHotspot();
 
 // One run of grid cells of a hotspot.
 struct HotspotRun {

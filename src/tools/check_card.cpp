@@ -30,12 +30,8 @@ void drawMoreLabel() {
 
 }  // namespace
 
-void checkCard() {
+int drawReaderView() {
   const CardWindow& w = current();
-  std::vector<uint16_t> saved(SCREEN_CELLS);
-  kitMouseVisible(0);
-  hideCursor();
-  saveRect(saved.data(), 0, 0, LAST_ROW, LAST_COLUMN);
   uint16_t normal = colour(COLOUR_NORMAL_TEXT);
   clearScreen(normal);
   int top = 0;
@@ -50,6 +46,16 @@ void checkCard() {
   for (int row = top; row <= LAST_ROW; ++row) overlayCardLine(row, row - top);
   blockMark.state = markState;
   if (w.hasMore) drawMoreLabel();
+  return top;
+}
+
+void checkCard() {
+  const CardWindow& w = current();
+  std::vector<uint16_t> saved(SCREEN_CELLS);
+  kitMouseVisible(0);
+  hideCursor();
+  saveRect(saved.data(), 0, 0, LAST_ROW, LAST_COLUMN);
+  drawReaderView();
   kitMouseVisible(1);
   waitKeyOrClick();
   kitMouseVisible(0);

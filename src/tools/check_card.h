@@ -5,3 +5,6 @@
 
 // Shows the reader's view and puts the screen back exactly as it was.
 void checkCard();
+// The reader's view of the current window's card drawn over the whole
+// screen (nothing saved): the row its line 0 stands on.
+int drawReaderView();
