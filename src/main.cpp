@@ -4,6 +4,7 @@
 
 #include "editor/startup.h"
 #include "publish/check.h"
+#include "publish/publish.h"
 #include "ui/rooms.h"
 
 namespace {
@@ -11,6 +12,7 @@ namespace {
 const char usage[] =
     "Usage: corvane [FILE]\n"
     "       corvane --check NAME\n"
+    "       corvane --publish OUTDIR NAME\n"
     "A full-screen text-mode hypertext authoring editor.\n"
     "\n"
     "FILE names a Homecard, a card or a plain text file in the current\n"
@@ -21,6 +23,8 @@ const char usage[] =
     "                the project whose Homecard is NAME, and exit: 0 when\n"
     "                nothing is, 1 when something is, 2 when NAME cannot\n"
     "                be read\n"
+    "  --publish OUTDIR NAME  write the project whose Homecard is NAME\n"
+    "                as a website in OUTDIR, and exit: 0 when written\n"
     "  --help        show this text and exit\n"
     "  --version     show the version and exit\n"
     "  --            end of the options: FILE may start with \"-\"\n"
@@ -49,6 +53,13 @@ int main(int argc, char** argv) {
       }
       registerRooms();
       return checkCommand(argv[i + 1]);
+    } else if (options && std::strcmp(arg, "--publish") == 0) {
+      if (i + 2 >= argc) {
+        std::fputs("corvane: --publish needs a directory and the name of a Homecard\n", stderr);
+        return 2;
+      }
+      registerRooms();
+      return publishCommand(argv[i + 1], argv[i + 2]);
     } else if (options && std::strcmp(arg, "--version") == 0) {
       std::printf("corvane %s\n", CORVANE_VERSION);
       return 0;
