@@ -17,6 +17,7 @@
 #include "project/project_list.h"
 #include "support/card_fixture.h"
 #include "support/card_text.h"
+#include "support/picture_encoder.h"
 #include "support/scenario.h"
 
 namespace {
@@ -231,6 +232,34 @@ TEST_F(Reading, SearchFindsTheNextMatchAndWraps) {
   EXPECT_TRUE(shown("Not found"));
   read("fzebra<Enter>x");
   EXPECT_EQ(row(1), "See Lions and mane");
+}
+
+// A graphic card put behind the Homecard's first linkword: a left click on
+// its hotspot follows the hotspot's link, a key comes back.
+TEST_F(Reading, AClickOnAHotspotFollowsItsLink) {
+  TestPicture picture;
+  picture.width = 320;
+  picture.height = 200;
+  picture.pixels.assign(320 * 200, 1);
+  for (int i = 0; i < 256; ++i) picture.colours.push_back(uint32_t(i) * 0x010101u);
+  writeFile("CAT.PCX", encodePcx(picture, 8, 1));
+  ReaderCard graphic;
+  graphic.kind = KIND_GRAPHIC;
+  graphic.picture = "CAT.PCX";
+  graphic.mode = 19;
+  graphic.width = 320;
+  graphic.height = 200;
+  ReaderHotspot spot;
+  spot.target = 5;  // Cubs, in grid rows 25-49, columns 80-159
+  for (int row = 25; row < 50; ++row)
+    spot.definition += {char(row + 33), char(80 + 33), char(80 + 33)};
+  graphic.hotspots = {spot};
+  project.cards.push_back(graphic);
+  project.cards[0].links[0].target = int(project.cards.size()) - 1;
+  read("<Enter><Wait 2><Click 50,20>");
+  EXPECT_EQ(row(1), "Small cats");
+  read("<Enter><Wait 2><Click 5,5>x");
+  EXPECT_EQ(row(1), "See Lions and mane") << "outside the hotspot nothing; a key comes back";
 }
 
 }  // namespace
