@@ -511,13 +511,14 @@ void search() {
   for (int row = 10; row <= 12; ++row) fillCells(row, left, width + 10, text);
   drawFrame(10, left, 12, left + width + 9, 0, colour(COLOUR_MESSAGE_BORDER));
   putText(11, left + 2, text, "Find:");
-  char buffer[width + 1];
-  std::snprintf(buffer, sizeof buffer, "%s", r.sought.c_str());
+  // The field types over what it holds: it starts empty, and Enter on it
+  // empty looks again for the last text.
+  char buffer[width + 1] = "";
   int answer = editTextField(11, left + 8, width, 0, 0, text, buffer, 0, nullptr);
   hideCursor();
   draw();
-  if (answer != 1 || !buffer[0]) return;
-  r.sought = buffer;
+  if (answer != 1 || (!buffer[0] && r.sought.empty())) return;
+  if (buffer[0]) r.sought = buffer;
   int count = int(r.project->cards.size());
   int line = 0, column = 0;
   if (r.matchCard == r.card) line = r.matchLine, column = r.matchColumn + 1;

@@ -220,6 +220,7 @@ TEST_F(Reading, SearchFindsTheNextMatchAndWraps) {
       {"fcats<Enter>f<Enter>f<Enter>", "Big cats and Cubs", 1, 4},
       {"<Enter><Enter>fsee<Enter>", "See Lions and mane", 1, 0},
       {"fmane<Enter>", "See Lions and mane", 1, 14},
+      {"fLions<Enter>fsee<Enter>", "See Lions and mane", 1, 0},
       {"<Esc>fhair<Enter>", "Hair", 1, 0},
   };
   for (const Case& c : cases) {
