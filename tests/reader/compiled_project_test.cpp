@@ -252,6 +252,14 @@ TEST_F(CompiledProjectRead, ADamagedMapIsRefusedByItsFault) {
   std::string empty = "MPX" + std::string(14, '\0');
   ASSERT_EQ(parseCompiledMap(empty, count, &map, &error), 1);
   EXPECT_TRUE(map.lines.empty());
+  // A map of one line: its cards and keynames, no drawing.
+  std::string one = std::string("MPX\0\1\0\1\0\7\0\4\0\0\0\0\0\7", 17) +
+                    std::string("\1\0\3\0", 4) + std::string("Lions\n\0", 7);
+  ASSERT_EQ(parseCompiledMap(one, count, &map, &error), 1) << error;
+  ASSERT_EQ(map.lines.size(), 1u);
+  EXPECT_EQ(map.lines[0].cards, std::vector<int>{3});
+  EXPECT_EQ(map.lines[0].keynames, std::vector<std::string>{"Lions"});
+  EXPECT_EQ(map.lines[0].drawing, "");
 }
 
 TEST(PartBase, ThePartFilesNameTheIndexFilesBase) {
