@@ -326,12 +326,16 @@ long readPeakRssKb(pid_t pid) {
 }
 
 long peakRssKb = -1;
+double firstFrameMs = -1;  // from the fork to the first whole frame
 
 // The whole run: start, the cases, leave. False (after saying why)
 // when the editor failed.
 bool run(const std::string& program, const std::string& dir, int keys, std::vector<Case>& cases,
          ExitCheck& exit) {
   Session s;
+  s.onFrameClosed = [](Session& t, size_t, uint64_t readUs) {
+    if (firstFrameMs < 0) firstFrameMs = double(readUs - t.forkUs) / 1000.0;
+  };
   if (!startSession(s, program, {cardName}, dir, "keystroke_bench")) return false;
   if (!pumpUntil(s, s.forkUs + startLimitUs, [&] {
         return !s.inFrame && rowStartsWith(s, 0, statusbarStart) && rowStartsWith(s, 1, "Line 01");
@@ -430,6 +434,69 @@ bool run(const std::string& program, const std::string& dir, int keys, std::vect
   return true;
 }
 
+// The same keys to nano, where it is installed, on the same text in the
+// same run, for comparison. Its screen is not checked but for the start.
+struct Comparison {
+  bool ran = false;
+  double firstFrameMs = -1;
+  long peakRssKb = -1;
+  std::vector<Case> cases;
+};
+
+std::string findInPath(const char* name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  for (size_t from = 0; from <= dirs.size();) {
+    size_t to = dirs.find(':', from);
+    if (to == std::string::npos) to = dirs.size();
+    std::string candidate = dirs.substr(from, to - from) + "/" + name;
+    if (to > from && access(candidate.c_str(), X_OK) == 0) return candidate;
+    from = to + 1;
+  }
+  return "";
+}
+
+void runNano(const std::string& nano, const std::string& dir, int keys, Comparison& out) {
+  Session s;
+  if (!startSession(s, nano, {"-I", "nano.txt"}, dir, "keystroke_bench")) return;
+  if (!pumpUntil(s, s.forkUs + startLimitUs, [&] { return screenContains(s, "Line 01"); })) {
+    killSession(s);
+    return;
+  }
+  out.firstFrameMs = double(s.lastReadUs - s.forkUs) / 1000.0;
+  pumpUntilQuiet(s, settleMs);
+  auto any = [](int) { return true; };
+  bool ok = sendKeys(s, keyDown, typeRow - 1) && sendKeys(s, keyRight, typeCol);
+  struct Keys {
+    const char* name;
+    std::string_view first, second;
+    bool secondMeasured;
+  };
+  const Keys table[] = {
+      {"typed 'x' mid-line", "x", keyBackspace, false},
+      {"cursor move in card", keyRight, keyLeft, true},
+      {"cursor down in card", keyDown, keyUp, false},
+      {"full repaint", resizeSignal, resizeSignal, true},
+      {"scroll by one line", "\x1b[1;3B", "\x1b[1;3A", false},  // Alt-Down, Alt-Up
+      {"page down", "\x1b[6~", "\x1b[5~", false},
+  };
+  for (const Keys& k : table) {
+    if (!ok) break;
+    out.cases.push_back(makeCase(k.name, 0));
+    const int rounds = k.first == resizeSignal ? std::max(1, keys / 10) : (keys + 1) / 2;
+    ok = runCase(s, out.cases.back(), rounds, {k.first, k.second}, {true, k.secondMeasured}, any);
+  }
+  if (ok) {
+    out.peakRssKb = readPeakRssKb(s.pid);
+    out.ran = true;
+  }
+  writeToProgram(s, "\x18");  // ^X, and no to saving
+  pumpUntil(s, nowUs() + 1'000'000, [&] { return screenContains(s, "Save modified buffer"); });
+  writeToProgram(s, "n");
+  pumpUntil(s, nowUs() + exitLimitUs, [&] { return s.exited; });
+  killSession(s);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -473,6 +540,14 @@ int main(int argc, char** argv) {
   std::vector<Case> cases;
   ExitCheck e;
   const bool ran = run(program, scratch, keys, cases, e);
+  Comparison nano;
+  const std::string nanoPath = findInPath("nano");
+  if (ran && !nanoPath.empty()) {
+    FILE* f = std::fopen((std::string(scratch) + "/nano.txt").c_str(), "w");
+    bool written = f && std::fwrite(card.data(), 1, card.size(), f) == card.size();
+    if (f) written = std::fclose(f) == 0 && written;
+    if (written) runNano(nanoPath, scratch, keys, nano);
+  }
   const bool cardKept = readFile(std::string(scratch) + "/" + cardName) == card;
   std::error_code ignored;
   std::filesystem::remove_all(scratch, ignored);
@@ -531,6 +606,25 @@ int main(int argc, char** argv) {
   }
 
   if (peakRssKb >= 0) std::printf("peak resident set: %ld kB\n", peakRssKb);
+  if (firstFrameMs >= 0) std::printf("first frame: %.1f ms after the start\n", firstFrameMs);
+
+  if (nano.ran) {
+    std::printf("side by side in this run (%s), median bytes a key:\n", nanoPath.c_str());
+    std::printf("%-22s %8s %8s\n", "case", "corvane", "nano");
+    for (const Case& c : cases) {
+      auto other = std::find_if(nano.cases.begin(), nano.cases.end(),
+                                [&](const Case& n) { return std::strcmp(n.name, c.name) == 0; });
+      std::printf("%-22s %8zu", c.name, summarise(c).medianBytes);
+      if (other != nano.cases.end())
+        std::printf(" %8zu\n", summarise(*other).medianBytes);
+      else
+        std::printf(" %8s\n", "-");
+    }
+    std::printf("%-22s %8.1f %8.1f\n", "first frame ms", firstFrameMs, nano.firstFrameMs);
+    std::printf("%-22s %8ld %8ld\n", "peak resident kB", peakRssKb, nano.peakRssKb);
+  } else {
+    std::printf("nano: %s\n", nanoPath.empty() ? "not installed, no comparison" : "did not run");
+  }
   if (!e.exited) {
     std::fprintf(stderr, "keystroke_bench: still running %llu s after Alt-F4\n",
                  (unsigned long long)(exitLimitUs / 1000000));

@@ -70,6 +70,9 @@ void controlSequence(Session& s, char final, size_t end, uint64_t readUs) {
     s.col = std::min(parameter(p, 1, 1), COLS) - 1;
   } else if (final == 'J' && p == "2") {
     clearScreen(s);
+  } else if (final == 'J' && p.empty() && s.row < ROWS && s.col < COLS) {
+    std::fill(s.cells[s.row].begin() + s.col, s.cells[s.row].end(), U' ');
+    for (int r = s.row + 1; r < ROWS; ++r) s.cells[r].fill(U' ');
   } else if (final == 'K' && p.empty() && s.row < ROWS && s.col < COLS) {
     std::fill(s.cells[s.row].begin() + s.col, s.cells[s.row].end(), U' ');
   } else if (final == 'X' && s.row < ROWS && s.col < COLS) {

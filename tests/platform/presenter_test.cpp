@@ -760,6 +760,7 @@ TEST(Presenter, CommonChangesCostFewBytes) {
       {"cursor down, first in the statusbar's colour", 0, 4, '2', 20, false},
       {"cursor up", 0, 3, '1', 13, false},
       {"cursor down", 0, 4, '2', 12, false},
+      {"a window with no card", 100, 4, 0, 50, true},
       {"page down", 23, 4, 0, 1700, true},
       {"page up", 0, 4, 0, 1700, true},
   };

@@ -435,7 +435,22 @@ struct Painter {
     }
     bool more = false;  // cells after the run still to draw on this row
     for (int k = end; k < FRAME_COLS && !more; ++k) more = needed(row * FRAME_COLS + k);
+    // Blank to the end of the page: erased at once where the page is the
+    // whole terminal.
+    int last = row * FRAME_COLS + end;
+    if (end == FRAME_COLS && s.termRows == FRAME_ROWS && s.termCols == FRAME_COLS)
+      while (last < CELLS && blankAt(last, style)) ++last;
     std::string erase;
+    if (last == CELLS && row < FRAME_ROWS - 1) {
+      moveTo(row, col);
+      setStyle(style);
+      body += "\x1b[J";
+      for (int k = i; k < CELLS; ++k) {
+        if (needed(k)) rowsDrawn |= 1u << (k / FRAME_COLS);
+        shown[k] = f.cells[k];
+      }
+      return CELLS - i;
+    }
     if (end == FRAME_COLS && s.termCols == FRAME_COLS)
       erase = "\x1b[K";
     else
