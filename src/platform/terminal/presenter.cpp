@@ -217,9 +217,15 @@ void appendSgr(std::string& out, uint16_t from, uint16_t to, bool mono) {
 // a blank (underline, reverse) must be written.
 bool erasable(uint16_t style) { return !(style & (STYLE_UNDERLINE | STYLE_REVERSE)); }
 
+// Four cells at a time: rows are compared by this first, and in full only
+// when it agrees.
 uint64_t rowHash(const uint16_t* row) {
-  uint64_t h = 1469598103934665603ull;
-  for (int c = 0; c < FRAME_COLS; ++c) h = (h ^ row[c]) * 1099511628211ull;
+  uint64_t h = 0;
+  for (int c = 0; c < FRAME_COLS; c += 4) {
+    uint64_t word;
+    std::memcpy(&word, row + c, sizeof word);
+    h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+  }
   return h;
 }
 
@@ -254,6 +260,11 @@ struct Painter {
   bool blankAt(int i, uint16_t style) const {
     uint8_t code = glyphCode(f.cells[i]);
     return (code == ' ' || code == 0) && styleAt(i) == style;
+  }
+
+  bool sameRow(int row) const {
+    return std::memcmp(f.cells + row * FRAME_COLS, shown.data() + row * FRAME_COLS,
+                       sizeof(uint16_t) * FRAME_COLS) == 0;
   }
 
   void moveTo(int row, int col) {
@@ -348,11 +359,15 @@ struct Painter {
   // Finds rows of the frame that the terminal already shows elsewhere and
   // shifts them into place while that saves more than it costs.
   void shiftMovedRows() {
+    // Too few changed rows to be worth a shift: the common case, kept cheap.
+    int changed = 0;
+    for (int r = 0; r < FRAME_ROWS; ++r) changed += !sameRow(r);
+    if (changed < 3) return;
     uint64_t now[FRAME_ROWS], was[FRAME_ROWS];
+    for (int r = 0; r < FRAME_ROWS; ++r) now[r] = rowHash(f.cells + r * FRAME_COLS);
     for (int shifts = 0; shifts < 4; ++shifts) {
       int cost[FRAME_ROWS], fresh[FRAME_ROWS];
       for (int r = 0; r < FRAME_ROWS; ++r) {
-        now[r] = rowHash(f.cells + r * FRAME_COLS);
         was[r] = rowHash(shown.data() + r * FRAME_COLS);
         cost[r] = changeCost(r);
         fresh[r] = freshCost(r);
@@ -472,8 +487,22 @@ struct Painter {
 
   void drawCells() {
     for (int i = 0; i < CELLS; ++i) {
+      if (i % FRAME_COLS == 0 && !full && !blinkChanged && sameRow(i / FRAME_COLS)) {
+        i += FRAME_COLS - 1;
+        continue;
+      }
       if (!needed(i)) continue;
       const int row = i / FRAME_COLS, col = i % FRAME_COLS;
+      // The most of a big change: the next cell in the style already set.
+      const uint8_t fast = glyphCode(f.cells[i]);
+      if (pen.row == row && pen.col == col && col + 1 < FRAME_COLS && fast != ' ' && fast != 0 &&
+          styleAt(i) == pen.style) {
+        body.append(g.bytes[fast], g.length[fast]);
+        shown[i] = f.cells[i];
+        rowsDrawn |= 1u << row;
+        pen.col = col + 1;
+        continue;
+      }
       if (int erased = eraseRun(i)) {
         i += erased - 1;
         continue;
@@ -484,15 +513,19 @@ struct Painter {
       if (pen.row != row || pen.col != col) {
         // A short run of unchanged cells in the current style costs less to
         // write again than to jump over.
+        // No move is shorter than 3 bytes or longer than 8.
         bool rewrite = false;
         if (pen.row == row && pen.col >= 0 && pen.col < col && cellStyle == pen.style) {
-          std::string move;
-          appendMoveFrom(move, pen.row, pen.col, row, col);
-          int budget = int(move.size());
+          int gap = 0;
           rewrite = true;
           for (int j = row * FRAME_COLS + pen.col; j < i && rewrite; ++j) {
-            budget -= g.length[glyphCode(f.cells[j])];
-            rewrite = budget >= 0 && styleAt(j) == pen.style;
+            gap += g.length[glyphCode(f.cells[j])];
+            rewrite = gap <= 8 && styleAt(j) == pen.style;
+          }
+          if (rewrite && gap > 3) {
+            std::string move;
+            appendMoveFrom(move, pen.row, pen.col, row, col);
+            rewrite = gap <= int(move.size());
           }
         }
         if (rewrite) {
@@ -543,6 +576,7 @@ void presentFrame(PresenterState& s, const Frame& f, std::string& out) {
   // the cells: a small change far from the cursor is often shorter so.
   auto paint = [&](int saveFirst) {
     Painter p{s, f, styleOf, g, full, blinkChanged, {}, {}, s.last, 0};
+    p.body.reserve(saveFirst ? 128 : CELLS * 4 + 512);
     if (!full) {
       p.pen.row = s.lastCursorRow;
       p.pen.col = s.lastCursorRow >= 0 ? s.lastCursorCol : -1;
