@@ -586,8 +586,8 @@ void presentFrame(PresenterState& s, const Frame& f, std::string& out) {
     // running along the changed cells.
     if (!cursorOnPage && visible != 0) p.body += "\x1b[?25l";
     if (full) {
-      p.body += "\x1b[0m\x1b[H";
-      p.pen = Pen{0, 0, STYLE_RESET};
+      p.body += "\x1b[H";
+      p.pen = Pen{0, 0, STYLE_UNKNOWN};
       // Where the page is the whole terminal, it is cleared in the style of
       // most of its blanks, which then need no sending.
       if (s.eraseChars && s.termRows == FRAME_ROWS && s.termCols == FRAME_COLS) {
@@ -599,11 +599,9 @@ void presentFrame(PresenterState& s, const Frame& f, std::string& out) {
               ++count[attr] > (best < 0 ? 0 : count[best]))
             best = attr;
         }
-        if (best >= 0) {
-          p.setStyle(uint16_t(styleOf[best] & ~STYLE_INVISIBLE));
-          p.clearedStyle = p.pen.style;
-        }
+        if (best >= 0) p.clearedStyle = uint16_t(styleOf[best] & ~STYLE_INVISIBLE);
       }
+      p.setStyle(p.clearedStyle);
       p.body += "\x1b[2J";
       p.rowsDrawn = 1;
     }
