@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench_support.h"
 #include "editor/card_window.h"
 #include "editor/colours.h"
 #include "editor/startup.h"
@@ -30,11 +31,6 @@
 namespace {
 
 constexpr long TEXT_PART = 4L << 20;
-
-double nowMs() {
-  using namespace std::chrono;
-  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
 
 long residentKb() {
   std::ifstream status("/proc/self/status");
@@ -65,19 +61,6 @@ bool makeFile(const std::string& path, long size) {
   if (size > part) ok = ok && writeText(fd, size - part, part);
   ::close(fd);
   return ok;
-}
-
-void platformSetUp() {
-  headlessReset();
-  registerRooms();
-  resetProgramState();
-  videoSetup();
-  keyboardSetup();
-  kitSetMode(videoMode);
-  kitMouseInit();
-  setDefaultColours(COLOURS_COLOUR_SCREEN);
-  allocateCardStorage();
-  for (int w = 0; w < WINDOW_COUNT; ++w) clearWindow(w, 1);
 }
 
 // Runs FileView on `script` until it waits for more keys: milliseconds.

@@ -1,9 +1,10 @@
 // keystroke_bench [--verbose] PATH_TO_CORVANE [KEYS]: runs the editor in an
-// 80 x 25 pseudo-terminal on a 24-line plain card and measures what single
+// 80 x 25 pseudo-terminal on a 50-line plain card and measures what single
 // keys cost on the terminal path: a character typed in the middle of a line,
-// a cursor move along the line, and a window switch that redraws the whole
-// card. For each it reports the bytes written to the terminal per key, the
-// time from the key to the end of the editor's answer, and the editor's CPU
+// a cursor move along the line and down a line, a window switch that
+// redraws the whole card, a full repaint after the window changed (at the
+// same size), a scroll by one line and a page down. For each it reports the bytes written to the
+// terminal per key, the time from the key to the end of the editor's answer, and the editor's CPU
 // time per key. It reports; it does not judge. The exit status is non-zero
 // only when the editor failed to start, to answer or to leave properly.
 #include <signal.h>
@@ -30,14 +31,21 @@ constexpr int DEFAULT_KEYS = 500;
 constexpr std::string_view statusbarStart = "Esc:Menu";
 constexpr std::string_view saveQuestion = "Save changes?";
 
-// The card the editor opens: a name without a dot, 24 lines of 60
-// characters, one per row of the card area.
+// The card the editor opens: a name without a dot, 50 lines of 60
+// characters, more than the card area's 24 rows show.
 constexpr const char* cardName = "bench";
-constexpr int cardLines = 24, lineLength = 60;
+constexpr int cardLines = 50, lineLength = 60;
 
 // Keys. Alt with a digit is ESC and the digit in one write: a lone ESC is
 // held for a moment to be told from the start of a sequence.
 constexpr std::string_view keyDown = "\x1b[B";
+constexpr std::string_view keyUp = "\x1b[A";
+constexpr std::string_view keyCtrlZ = "\x1a";          // the card one line up
+constexpr std::string_view keyCtrlW = "\x17";          // and back
+constexpr std::string_view keyCtrlPgDn = "\x1b[6;5~";  // to the card's end, a page on
+constexpr std::string_view keyCtrlPgUp = "\x1b[5;5~";  // and to its start
+// Not a key: the window-change signal, at the same size.
+constexpr std::string_view resizeSignal = "SIGWINCH";
 constexpr std::string_view keyRight = "\x1b[C";
 constexpr std::string_view keyLeft = "\x1b[D";
 constexpr std::string_view keyBackspace = "\x7f";
@@ -53,9 +61,13 @@ constexpr std::string_view keyAlt2 =
 constexpr int typeRow = 3, typeCol = 20;
 
 // The budgets the figures are held against.
-constexpr size_t typedBudgetBytes = 40;
+constexpr size_t typedBudgetBytes = 8;
 constexpr size_t cursorBudgetBytes = 8;
+constexpr size_t downBudgetBytes = 12;
 constexpr size_t redrawBudgetBytes = 3072;
+constexpr size_t repaintBudgetBytes = 1600;
+constexpr size_t scrollBudgetBytes = 100;
+constexpr size_t pageBudgetBytes = 1700;
 constexpr double processingBudgetMs = 0.2;
 
 // Time limits for the editor to do its part; going past one is a failure.
@@ -87,7 +99,10 @@ bool sendKey(Session& s, std::string_view key, KeyResult& r) {
   const bool haveNs = runNs(s.pid, ns0);
   r.begin = s.out.size();
   const uint64_t t0 = nowUs();
-  writeToProgram(s, key);
+  if (key == resizeSignal)
+    kill(s.pid, SIGWINCH);
+  else
+    writeToProgram(s, key);
   if (!pumpUntil(s, t0 + answerLimitUs, [&] { return s.out.size() > r.begin && !s.inFrame; }))
     return false;
   pumpUntilQuiet(s, quietMs);
@@ -161,13 +176,20 @@ bool runCase(Session& s, Case& c, int rounds, std::initializer_list<std::string_
 
 // What one answer is made of, by kind of sequence.
 struct Breakdown {
-  size_t sync = 0, cursorMove = 0, sgr = 0, cursorState = 0, otherControl = 0, text = 0;
+  size_t sync = 0, cursorMove = 0, sgr = 0, cursorState = 0, erase = 0, rowShift = 0;
+  size_t otherControl = 0, text = 0;
   int textCells = 0, moves = 0, sgrs = 0;
 };
 
 Breakdown breakDown(std::string_view bytes) {
   Breakdown b;
   for (size_t i = 0; i < bytes.size();) {
+    if (bytes[i] == '\r' || bytes[i] == '\n' || bytes[i] == '\b') {
+      ++b.cursorMove;
+      ++b.moves;
+      ++i;
+      continue;
+    }
     if (bytes[i] != '\x1b') {
       ++b.text;
       if ((uint8_t(bytes[i]) & 0xC0) != 0x80) ++b.textCells;
@@ -186,9 +208,17 @@ Breakdown breakDown(std::string_view bytes) {
     const char final = seq.back();
     if (seq.starts_with("\x1b[?2026")) {
       b.sync += seq.size();
-    } else if (final == 'H') {
+    } else if (seq.size() == 2 && (final == '7' || final == '8' || final == 'M')) {
+      b.cursorMove += seq.size();  // save, restore, reverse index
+      ++b.moves;
+    } else if (seq[1] == '[' && std::string_view("ABCDGdH").find(final) != std::string_view::npos &&
+               !seq.starts_with("\x1b[?")) {
       b.cursorMove += seq.size();
       ++b.moves;
+    } else if (final == 'K' || final == 'X') {
+      b.erase += seq.size();
+    } else if (std::string_view("rSTLM").find(final) != std::string_view::npos) {
+      b.rowShift += seq.size();
     } else if (final == 'm') {
       b.sgr += seq.size();
       ++b.sgrs;
@@ -257,12 +287,16 @@ Summary summarise(const Case& c) {
 }
 
 bool writeCardFile(const std::string& dir, std::string& contents) {
+  // Each line starts its words at another place, so that no two rows are
+  // alike but for their numbers.
+  const std::string words =
+      "the quick brown fox jumps over the lazy dog while five boxing wizards ";
   for (int i = 1; i <= cardLines; ++i) {
-    char line[lineLength + 1];
-    std::snprintf(line, sizeof line, "Line %02d: the quick brown fox jumps over the lazy dog 0123",
-                  i);
-    std::string text = line;
-    text.resize(lineLength, '.');
+    char number[16];
+    std::snprintf(number, sizeof number, "Line %02d: ", i);
+    std::string text = number;
+    for (size_t k = 0; text.size() < size_t(lineLength); ++k)
+      text += words[(size_t(i) * 7 + k) % words.size()];
     contents += text;
     contents += '\n';
   }
@@ -284,18 +318,28 @@ std::string readFile(const std::string& path) {
   return t;
 }
 
-// The whole run: start, the three cases, leave. False (after saying why)
+// The high-water mark of the resident set, from /proc; -1 when unknown.
+long readPeakRssKb(pid_t pid) {
+  std::string status = readFile("/proc/" + std::to_string(pid) + "/status");
+  size_t at = status.find("VmHWM:");
+  return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 6);
+}
+
+long peakRssKb = -1;
+double firstFrameMs = -1;  // from the fork to the first whole frame
+
+// The whole run: start, the cases, leave. False (after saying why)
 // when the editor failed.
 bool run(const std::string& program, const std::string& dir, int keys, std::vector<Case>& cases,
          ExitCheck& exit) {
   Session s;
-  bool statusbarSeen = false;
-  s.onFrameClosed = [&statusbarSeen](Session& t, size_t, uint64_t) {
-    if (rowStartsWith(t, 0, statusbarStart)) statusbarSeen = true;
+  s.onFrameClosed = [](Session& t, size_t, uint64_t readUs) {
+    if (firstFrameMs < 0) firstFrameMs = double(readUs - t.forkUs) / 1000.0;
   };
   if (!startSession(s, program, {cardName}, dir, "keystroke_bench")) return false;
-  if (!pumpUntil(s, s.forkUs + startLimitUs,
-                 [&] { return statusbarSeen && rowStartsWith(s, 1, "Line 01"); })) {
+  if (!pumpUntil(s, s.forkUs + startLimitUs, [&] {
+        return !s.inFrame && rowStartsWith(s, 0, statusbarStart) && rowStartsWith(s, 1, "Line 01");
+      })) {
     std::fprintf(stderr,
                  "keystroke_bench: no statusbar and card within %llu s (%zu bytes, %d frames%s)\n",
                  (unsigned long long)(startLimitUs / 1000000), s.out.size(), s.frames,
@@ -335,6 +379,12 @@ bool run(const std::string& program, const std::string& dir, int keys, std::vect
     ok = runCase(s, cases.back(), (keys + 1) / 2, {keyRight, keyLeft}, {true, true},
                  [&](int index) { return at(typeRow, typeCol + (index == 0 ? 1 : 0)); });
   }
+  // Down and up in turn: the cursor and the statusbar's line field.
+  if (ok) {
+    cases.push_back(makeCase("cursor down in card", downBudgetBytes));
+    ok = runCase(s, cases.back(), (keys + 1) / 2, {keyDown, keyUp}, {true, false},
+                 [&](int index) { return at(typeRow + (index == 0 ? 1 : 0), typeCol); });
+  }
   // Window 2 is empty, window 1 holds the card: each switch redraws the
   // whole card area.
   if (ok) {
@@ -344,6 +394,31 @@ bool run(const std::string& program, const std::string& dir, int keys, std::vect
       return rowStartsWith(s, 2, "Line 02") && at(typeRow, typeCol);
     });
   }
+  // The whole screen sent again, as after the window changed.
+  if (ok) {
+    cases.push_back(makeCase("full repaint", repaintBudgetBytes));
+    ok = runCase(s, cases.back(), std::max(2, keys / 5), {resizeSignal}, {true}, [&](int) {
+      return rowStartsWith(s, 0, statusbarStart) && rowStartsWith(s, 2, "Line 02") &&
+             at(typeRow, typeCol);
+    });
+  }
+  // The card one line up and back.
+  if (ok) {
+    cases.push_back(makeCase("scroll by one line", scrollBudgetBytes));
+    ok = runCase(s, cases.back(), (keys + 1) / 2, {keyCtrlZ, keyCtrlW}, {true, false},
+                 [&](int index) {
+                   return rowStartsWith(s, 1, index == 0 ? "Line 02" : "Line 01") &&
+                          rowStartsWith(s, 24, index == 0 ? "Line 25" : "Line 24");
+                 });
+  }
+  // A page on and back: to the card's end (the card area then shows its
+  // last lines) and to its start.
+  if (ok) {
+    cases.push_back(makeCase("page down", pageBudgetBytes));
+    ok = runCase(s, cases.back(), (keys + 1) / 2, {keyCtrlPgDn, keyCtrlPgUp}, {true, false},
+                 [&](int index) { return rowStartsWith(s, 1, "Line 01") == (index == 1); });
+  }
+  if (ok) peakRssKb = readPeakRssKb(s.pid);
   if (!ok) {
     killSession(s);
     return false;
@@ -357,6 +432,69 @@ bool run(const std::string& program, const std::string& dir, int keys, std::vect
   exit = leave(s, saveQuestion, "n");
   killSession(s);
   return true;
+}
+
+// The same keys to nano, where it is installed, on the same text in the
+// same run, for comparison. Its screen is not checked but for the start.
+struct Comparison {
+  bool ran = false;
+  double firstFrameMs = -1;
+  long peakRssKb = -1;
+  std::vector<Case> cases;
+};
+
+std::string findInPath(const char* name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  for (size_t from = 0; from <= dirs.size();) {
+    size_t to = dirs.find(':', from);
+    if (to == std::string::npos) to = dirs.size();
+    std::string candidate = dirs.substr(from, to - from) + "/" + name;
+    if (to > from && access(candidate.c_str(), X_OK) == 0) return candidate;
+    from = to + 1;
+  }
+  return "";
+}
+
+void runNano(const std::string& nano, const std::string& dir, int keys, Comparison& out) {
+  Session s;
+  if (!startSession(s, nano, {"-I", "nano.txt"}, dir, "keystroke_bench")) return;
+  if (!pumpUntil(s, s.forkUs + startLimitUs, [&] { return screenContains(s, "Line 01"); })) {
+    killSession(s);
+    return;
+  }
+  out.firstFrameMs = double(s.lastReadUs - s.forkUs) / 1000.0;
+  pumpUntilQuiet(s, settleMs);
+  auto any = [](int) { return true; };
+  bool ok = sendKeys(s, keyDown, typeRow - 1) && sendKeys(s, keyRight, typeCol);
+  struct Keys {
+    const char* name;
+    std::string_view first, second;
+    bool secondMeasured;
+  };
+  const Keys table[] = {
+      {"typed 'x' mid-line", "x", keyBackspace, false},
+      {"cursor move in card", keyRight, keyLeft, true},
+      {"cursor down in card", keyDown, keyUp, false},
+      {"full repaint", resizeSignal, resizeSignal, true},
+      {"scroll by one line", "\x1b[1;3B", "\x1b[1;3A", false},  // Alt-Down, Alt-Up
+      {"page down", "\x1b[6~", "\x1b[5~", false},
+  };
+  for (const Keys& k : table) {
+    if (!ok) break;
+    out.cases.push_back(makeCase(k.name, 0));
+    const int rounds = k.first == resizeSignal ? std::max(1, keys / 10) : (keys + 1) / 2;
+    ok = runCase(s, out.cases.back(), rounds, {k.first, k.second}, {true, k.secondMeasured}, any);
+  }
+  if (ok) {
+    out.peakRssKb = readPeakRssKb(s.pid);
+    out.ran = true;
+  }
+  writeToProgram(s, "\x18");  // ^X, and no to saving
+  pumpUntil(s, nowUs() + 1'000'000, [&] { return screenContains(s, "Save modified buffer"); });
+  writeToProgram(s, "n");
+  pumpUntil(s, nowUs() + exitLimitUs, [&] { return s.exited; });
+  killSession(s);
 }
 
 }  // namespace
@@ -402,6 +540,14 @@ int main(int argc, char** argv) {
   std::vector<Case> cases;
   ExitCheck e;
   const bool ran = run(program, scratch, keys, cases, e);
+  Comparison nano;
+  const std::string nanoPath = findInPath("nano");
+  if (ran && !nanoPath.empty()) {
+    FILE* f = std::fopen((std::string(scratch) + "/nano.txt").c_str(), "w");
+    bool written = f && std::fwrite(card.data(), 1, card.size(), f) == card.size();
+    if (f) written = std::fclose(f) == 0 && written;
+    if (written) runNano(nanoPath, scratch, keys, nano);
+  }
   const bool cardKept = readFile(std::string(scratch) + "/" + cardName) == card;
   std::error_code ignored;
   std::filesystem::remove_all(scratch, ignored);
@@ -433,6 +579,8 @@ int main(int argc, char** argv) {
                 c.name, c.typicalAnswer.size(), b.sync, b.cursorMove, b.moves, b.sgr, b.sgrs,
                 b.text, b.textCells);
     if (b.cursorState) std::printf(", cursor state %zu", b.cursorState);
+    if (b.erase) std::printf(", erase %zu", b.erase);
+    if (b.rowShift) std::printf(", row shift %zu", b.rowShift);
     if (b.otherControl) std::printf(", other %zu", b.otherControl);
     std::printf("\n");
     if (verbose) std::printf("  %s\n", escaped(c.typicalAnswer).c_str());
@@ -442,9 +590,11 @@ int main(int argc, char** argv) {
       std::printf("warning: %s: %d screens not as expected after a key\n", c.name, c.wrongScreens);
 
   std::printf(
-      "budget: typed character <= %zu bytes, cursor move <= %zu bytes, full redraw <= "
-      "%zu bytes, processing < %.1f ms a key\n",
-      typedBudgetBytes, cursorBudgetBytes, redrawBudgetBytes, processingBudgetMs);
+      "budget: typed character <= %zu bytes, cursor move <= %zu bytes, cursor down <= %zu "
+      "bytes,\n        window switch <= %zu bytes, full repaint <= %zu bytes, scroll <= %zu "
+      "bytes,\n        page down <= %zu bytes, processing < %.1f ms a key\n",
+      typedBudgetBytes, cursorBudgetBytes, downBudgetBytes, redrawBudgetBytes, repaintBudgetBytes,
+      scrollBudgetBytes, pageBudgetBytes, processingBudgetMs);
   for (const Case& c : cases) {
     const Summary m = summarise(c);
     // The larger of the two whole-run figures: ticks are coarse, and not
@@ -455,6 +605,26 @@ int main(int argc, char** argv) {
                 cpu < 0 ? "unknown" : verdict(cpu < processingBudgetMs), millis(cpu).c_str());
   }
 
+  if (peakRssKb >= 0) std::printf("peak resident set: %ld kB\n", peakRssKb);
+  if (firstFrameMs >= 0) std::printf("first frame: %.1f ms after the start\n", firstFrameMs);
+
+  if (nano.ran) {
+    std::printf("side by side in this run (%s), median bytes a key:\n", nanoPath.c_str());
+    std::printf("%-22s %8s %8s\n", "case", "corvane", "nano");
+    for (const Case& c : cases) {
+      auto other = std::find_if(nano.cases.begin(), nano.cases.end(),
+                                [&](const Case& n) { return std::strcmp(n.name, c.name) == 0; });
+      std::printf("%-22s %8zu", c.name, summarise(c).medianBytes);
+      if (other != nano.cases.end())
+        std::printf(" %8zu\n", summarise(*other).medianBytes);
+      else
+        std::printf(" %8s\n", "-");
+    }
+    std::printf("%-22s %8.1f %8.1f\n", "first frame ms", firstFrameMs, nano.firstFrameMs);
+    std::printf("%-22s %8ld %8ld\n", "peak resident kB", peakRssKb, nano.peakRssKb);
+  } else {
+    std::printf("nano: %s\n", nanoPath.empty() ? "not installed, no comparison" : "did not run");
+  }
   if (!e.exited) {
     std::fprintf(stderr, "keystroke_bench: still running %llu s after Alt-F4\n",
                  (unsigned long long)(exitLimitUs / 1000000));

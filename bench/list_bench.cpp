@@ -25,6 +25,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bench_support.h"
 #include "editor/card_file.h"
 #include "editor/card_window.h"
 #include "editor/colours.h"
@@ -46,39 +47,6 @@ constexpr uint64_t SEED = 1;
 constexpr const char* PROJECT = "BENCH";
 constexpr int RUNS = 3;
 constexpr double BUDGET_RATIO = 1.5;
-
-double nowMs() {
-  using namespace std::chrono;
-  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-// The floor: every file once, the way a card load reads it (open, read
-// it whole, close), without the program's name resolution. Bytes read, or
-// -1 when a file cannot be read.
-long long readEveryFile(const std::vector<std::string>& files) {
-  static uint8_t buffer[LOAD_BUFFER_SIZE];
-  long long total = 0;
-  for (const std::string& f : files) {
-    int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    for (;;) {
-      ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0) {
-        ::close(fd);
-        return -1;
-      }
-      if (n == 0) break;
-      total += n;
-    }
-    ::close(fd);
-  }
-  return total;
-}
 
 // The rows of a presented page that hold anything, as ASCII.
 std::string pageText(const std::vector<uint16_t>& page) {
@@ -129,21 +97,6 @@ Build buildOnce() {
   const auto& all = headlessFrames();
   for (size_t i = frames; b.waited && i < all.size(); ++i) b.screen += pageText(all[i]);
   return b;
-}
-
-void platformSetUp() {
-  headlessReset();
-  // The rooms as the program has them, so that the project's files are
-  // reached as the program reaches them (never through a link).
-  registerRooms();
-  resetProgramState();
-  videoSetup();
-  keyboardSetup();
-  kitSetMode(videoMode);
-  kitMouseInit();
-  setDefaultColours(COLOURS_COLOUR_SCREEN);
-  allocateCardStorage();
-  for (int w = 0; w < WINDOW_COUNT; ++w) clearWindow(w, 1);
 }
 
 // Microseconds a card that `step` takes over every card, the least of

@@ -24,6 +24,20 @@ void clearScreen(Session& s) {
   for (auto& line : s.cells) line.fill(U' ');
 }
 
+// Rows top..bottom move up by n (down when n < 0); the rows opened are blank.
+void scrollRows(Session& s, int top, int bottom, int n) {
+  if (top > bottom) return;
+  const int m = std::min(n < 0 ? -n : n, bottom - top + 1);
+  if (n > 0) {
+    std::move(s.cells.begin() + top + m, s.cells.begin() + bottom + 1, s.cells.begin() + top);
+    for (int r = bottom - m + 1; r <= bottom; ++r) s.cells[r].fill(U' ');
+  } else {
+    std::move_backward(s.cells.begin() + top, s.cells.begin() + bottom + 1 - m,
+                       s.cells.begin() + bottom + 1);
+    for (int r = top; r < top + m; ++r) s.cells[r].fill(U' ');
+  }
+}
+
 void putCharacter(Session& s, char32_t c) {
   if (s.row < ROWS && s.col < COLS) s.cells[s.row][s.col] = c;
   ++s.col;
@@ -56,6 +70,29 @@ void controlSequence(Session& s, char final, size_t end, uint64_t readUs) {
     s.col = std::min(parameter(p, 1, 1), COLS) - 1;
   } else if (final == 'J' && p == "2") {
     clearScreen(s);
+  } else if (final == 'J' && p.empty() && s.row < ROWS && s.col < COLS) {
+    std::fill(s.cells[s.row].begin() + s.col, s.cells[s.row].end(), U' ');
+    for (int r = s.row + 1; r < ROWS; ++r) s.cells[r].fill(U' ');
+  } else if (final == 'K' && p.empty() && s.row < ROWS && s.col < COLS) {
+    std::fill(s.cells[s.row].begin() + s.col, s.cells[s.row].end(), U' ');
+  } else if (final == 'X' && s.row < ROWS && s.col < COLS) {
+    int n = std::min(parameter(p, 0, 1), COLS - s.col);
+    std::fill(s.cells[s.row].begin() + s.col, s.cells[s.row].begin() + s.col + n, U' ');
+  } else if (final == 'G' && (p.empty() || p[0] != '?')) {
+    s.col = std::min(parameter(p, 0, 1), COLS) - 1;
+  } else if (final == 'd' && (p.empty() || p[0] != '?')) {
+    s.row = std::min(parameter(p, 0, 1), ROWS) - 1;
+  } else if (final == 'r' && (p.empty() || p[0] != '?')) {
+    s.regionTop = parameter(p, 0, 1) - 1;
+    s.regionBottom = std::min(parameter(p, 1, ROWS), ROWS) - 1;
+    s.row = s.col = 0;
+  } else if ((final == 'S' || final == 'T') && (p.empty() || p[0] != '?')) {
+    int n = parameter(p, 0, 1);
+    scrollRows(s, s.regionTop, s.regionBottom, final == 'S' ? n : -n);
+  } else if ((final == 'L' || final == 'M') && s.row >= s.regionTop && s.row <= s.regionBottom) {
+    int n = parameter(p, 0, 1);
+    scrollRows(s, s.row, s.regionBottom, final == 'M' ? n : -n);
+    s.col = 0;
   } else if ((final == 'A' || final == 'B' || final == 'C' || final == 'D') &&
              (p.empty() || p[0] != '?')) {
     int n = parameter(p, 0, 1);
@@ -107,7 +144,10 @@ void feedByte(Session& s, uint8_t b, size_t end, uint64_t readUs) {
       } else if (b == '\r') {
         s.col = 0;
       } else if (b == '\n') {
-        s.row = std::min(s.row + 1, ROWS - 1);
+        if (s.row == s.regionBottom)
+          scrollRows(s, s.regionTop, s.regionBottom, 1);
+        else
+          s.row = std::min(s.row + 1, ROWS - 1);
       } else if (b == '\b') {
         s.col = std::max(s.col - 1, 0);
       } else if (b >= 0x20 && b < 0x7F) {
@@ -121,6 +161,20 @@ void feedByte(Session& s, uint8_t b, size_t end, uint64_t readUs) {
       if (b == '[') {
         s.state = CONTROL_SEQUENCE;
         s.params.clear();
+      } else if (b == '7') {
+        s.savedRow = s.row;
+        s.savedCol = s.col;
+        s.state = GROUND;
+      } else if (b == '8') {
+        s.row = s.savedRow;
+        s.col = s.savedCol;
+        s.state = GROUND;
+      } else if (b == 'M') {
+        if (s.row == s.regionTop)
+          scrollRows(s, s.regionTop, s.regionBottom, -1);
+        else
+          s.row = std::max(s.row - 1, 0);
+        s.state = GROUND;
       } else {
         s.state = GROUND;  // ESC = and ESC > (keypad modes) and the like
       }

@@ -1,9 +1,11 @@
 // The pseudo-terminal harness the terminal-path benchmarks share: it starts
 // the editor in an 80 x 25 pseudo-terminal, reads everything it writes, and
 // keeps just enough of a terminal to know what the screen shows and where
-// the cursor is. The program's output uses cursor positioning (absolute and
-// relative), erase display, insert and delete character, SGR and UTF-8 text,
-// framed by synchronized update; the model keeps the characters and ignores
+// the cursor is. The program's output uses cursor positioning (absolute,
+// relative, CR, LF, BS, reverse index, saved and restored), erasing
+// (display, line, characters), insert and delete character and line, a
+// scroll region with scrolling, SGR and UTF-8 text, framed by
+// synchronized update when a frame spans several rows; the model keeps the characters and ignores
 // renditions. It answers primary device attributes like a VT220-class
 // terminal and leaves the kitty keyboard query unanswered.
 #pragma once
@@ -48,6 +50,8 @@ struct Session {
   int utf8Left = 0;
   std::array<std::array<char32_t, COLS>, ROWS> cells{};
   int row = 0, col = 0;
+  int savedRow = 0, savedCol = 0;              // DECSC
+  int regionTop = 0, regionBottom = ROWS - 1;  // DECSTBM
 
   bool inFrame = false;
   int frames = 0;

@@ -21,6 +21,7 @@
 #include <system_error>
 #include <vector>
 
+#include "bench_support.h"
 #include "editor/card_window.h"
 #include "editor/colours.h"
 #include "editor/startup.h"
@@ -43,16 +44,6 @@ constexpr const char* PROJECT = "BENCH";
 constexpr const char* NEEDLE = "QZXJVKWQ";
 constexpr int RUNS = 3;
 constexpr double BUDGET_RATIO = 1.0;
-
-double nowMs() {
-  using namespace std::chrono;
-  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // The needle on the last card's last line, which the generator leaves
 // empty; false when it is not.
@@ -101,19 +92,6 @@ double searchOnce(int* card) {
   double ms = nowMs() - start;
   *card = current().cardNumber;
   return ms;
-}
-
-void platformSetUp() {
-  headlessReset();
-  registerRooms();
-  resetProgramState();
-  videoSetup();
-  keyboardSetup();
-  kitSetMode(videoMode);
-  kitMouseInit();
-  setDefaultColours(COLOURS_COLOUR_SCREEN);
-  allocateCardStorage();
-  for (int w = 0; w < WINDOW_COUNT; ++w) clearWindow(w, 1);
 }
 
 }  // namespace

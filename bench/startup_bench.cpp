@@ -89,7 +89,14 @@ bool runOnce(const std::string& program, const std::string& dir, bool measureIdl
     killSession(s);
     return false;
   }
-  ok = pumpUntil(s, s.forkUs + statusbarLimitUs, [&] { return m.statusbarUs != 0; });
+  // The statusbar may come in a change too small to be framed.
+  ok = pumpUntil(s, s.forkUs + statusbarLimitUs, [&] {
+    if (m.statusbarUs == 0 && !s.inFrame && rowStartsWith(s, 0, statusbarStart)) {
+      m.statusbarUs = s.lastReadUs - s.forkUs;
+      m.statusbarBytes = s.out.size();
+    }
+    return m.statusbarUs != 0;
+  });
   if (!ok) {
     std::fprintf(stderr, "startup_bench: no \"Esc:Menu\" statusbar within %llu s (%d frames)\n",
                  (unsigned long long)(statusbarLimitUs / 1000000), s.frames);

@@ -11,6 +11,7 @@
 #include "editor/card_file.h"
 #include "editor/card_window.h"
 #include "editor/colours.h"
+#include "editor/messages.h"
 #include "editor/settings.h"
 #include "editor/startup.h"
 #include "graphics/graphic_card.h"
@@ -22,6 +23,7 @@
 #include "platform/screen.h"
 #include "project/commands.h"
 #include "project/text_coding.h"
+#include "reader/compiled_map.h"
 #include "tools/check_card.h"
 #include "tools/run_command.h"
 #include "tools/shell.h"
@@ -51,6 +53,10 @@ struct Reader {
   int top = 0;  // the screen row of card line 0
   int initDepth = 0;
   bool leaving = false;
+  // The last match of a search, drawn while its card is shown.
+  int matchCard = -1, matchLine = 0, matchColumn = 0, matchLength = 0;
+  std::string sought;
+  int mapChosen = 0, mapTop = 0;
   std::mt19937 random;
 };
 
@@ -130,11 +136,21 @@ void highlightSelected() {
             colour(COLOUR_MARKED_TEXT));
 }
 
+void highlightMatch() {
+  if (r.matchCard != r.card) return;
+  int row = r.top + r.matchLine;
+  if (row > LAST_ROW) return;
+  const std::string& line = shown().lines[size_t(r.matchLine)];
+  for (int col = r.matchColumn; col < r.matchColumn + r.matchLength; ++col)
+    putCell(row, col, uint8_t(line[size_t(col)]), colour(COLOUR_TEXT_BEING_MARKED));
+}
+
 void draw() {
   kitMouseVisible(0);
   buildWindow(shown());
   r.top = drawReaderView();
   highlightSelected();
+  highlightMatch();
   hideCursor();
   kitMouseVisible(1);
 }
@@ -145,6 +161,7 @@ void runCommands(int commandCard);
 // leads back to it is chosen (unless the More link is the way back).
 void show(int index, int from) {
   r.card = index;
+  r.matchCard = -1;
   r.selected = shown().links.empty() ? -1 : 0;
   if (from >= 0 && shown().more != from)
     for (size_t k = 0; k < shown().links.size(); ++k)
@@ -312,6 +329,219 @@ void follow(int link) {
   goTo(k.target);
 }
 
+// A box of one or two lines over the card until a key or a click.
+void notice(const std::string& first, const std::string& second = "") {
+  int width = int(std::max(first.size(), second.size())) + 6;
+  if (width > SCREEN_COLS) width = SCREEN_COLS;
+  int left = (SCREEN_COLS - width) / 2, bottom = second.empty() ? 12 : 13;
+  kitMouseVisible(0);
+  uint16_t text = colour(COLOUR_MESSAGE_TEXT);
+  for (int row = 10; row <= bottom; ++row) fillCells(row, left, width, text);
+  drawFrame(10, left, bottom, left + width - 1, 0, colour(COLOUR_MESSAGE_BORDER));
+  putText(11, left + 3, text, first.substr(0, size_t(width - 6)).c_str());
+  if (!second.empty()) putText(12, left + 3, text, second.substr(0, size_t(width - 6)).c_str());
+  kitMouseVisible(1);
+  waitKeyOrClick();
+  draw();
+}
+
+// ---- The map ----
+
+// One card of the map list: its row, its letter in the row's drawing
+// (-1 for the Homecard) and its keyname's first and last column.
+struct MapItem {
+  int row, card, letter, first, last;
+};
+
+struct MapList {
+  std::vector<std::string> rows;
+  std::vector<MapItem> items;
+};
+
+constexpr int MAP_FIRST_ROW = 1;
+constexpr int MAP_ROWS = SCREEN_ROWS - MAP_FIRST_ROW;
+
+// Each map line as the map text draws it, followed by the keynames of the
+// cards its letters stand for.
+MapList mapList(const ReaderMap& map) {
+  MapList list;
+  list.rows.push_back("HOME  " + r.project->title);
+  list.items.push_back({0, 0, -1, 0, 3});
+  for (const ReaderMapLine& line : map.lines) {
+    int row = int(list.rows.size());
+    std::string text = line.drawing;
+    for (size_t c = 0; c < line.cards.size(); ++c) {
+      text += c ? ",  " : "  ";
+      int first = int(text.size());
+      text += line.keynames[c].empty() ? "?" : line.keynames[c];
+      int letter = c < line.letterColumns.size() ? line.letterColumns[c] : -1;
+      list.items.push_back({row, line.cards[c], letter, first, int(text.size()) - 1});
+    }
+    list.rows.push_back(text);
+  }
+  return list;
+}
+
+// The list from its top row, shifted left so that the chosen keyname's end
+// shows; the chosen card's letter and keyname in the colour of marked text.
+int drawMap(const MapList& list) {
+  const MapItem& chosen = list.items[size_t(r.mapChosen)];
+  if (chosen.row < r.mapTop) r.mapTop = chosen.row;
+  if (chosen.row >= r.mapTop + MAP_ROWS) r.mapTop = chosen.row - MAP_ROWS + 1;
+  int shift = std::max(0, chosen.last - (SCREEN_COLS - 1));
+  kitMouseVisible(0);
+  uint16_t bar = colour(COLOUR_STATUSBAR_TEXT), text = colour(COLOUR_NORMAL_TEXT),
+           marked = colour(COLOUR_MARKED_TEXT);
+  fillCells(0, 0, SCREEN_COLS, bar);
+  putText(0, 1, bar, "Map");
+  putText(0, SCREEN_COLS - 36, bar, "Enter: open the card   Esc: close");
+  for (int y = 0; y < MAP_ROWS; ++y) {
+    fillCells(MAP_FIRST_ROW + y, 0, SCREEN_COLS, text);
+    size_t row = size_t(r.mapTop + y);
+    if (row >= list.rows.size()) continue;
+    const std::string& line = list.rows[row];
+    for (int x = 0; x < SCREEN_COLS && size_t(x + shift) < line.size(); ++x) {
+      int at = x + shift;
+      bool lit = int(row) == chosen.row &&
+                 (at == chosen.letter || (at >= chosen.first && at <= chosen.last));
+      putCell(MAP_FIRST_ROW + y, x, uint8_t(line[size_t(at)]), lit ? marked : text);
+    }
+  }
+  hideCursor();
+  kitMouseVisible(1);
+  return shift;
+}
+
+// The first item of list row `row` (clamped to the list).
+int firstItemOf(const MapList& list, int row) {
+  row = std::clamp(row, 0, int(list.rows.size()) - 1);
+  for (size_t i = 0; i < list.items.size(); ++i)
+    if (list.items[i].row == row) return int(i);
+  return 0;
+}
+
+void openFromMap(int card) {
+  int kind = r.project->cards[size_t(card)].kind;
+  if (kind == KIND_GRAPHIC) return showPictureCard(card);
+  if (kind == KIND_INIT || kind == KIND_COMMAND) return draw();
+  if (card == r.card) return draw();
+  goTo(card);
+}
+
+// The project map: a list of the link tree that scrolls, Enter or a click
+// opens the card under the bar, Esc or the right button closes it.
+void showMap() {
+  ReaderMap map;
+  std::string error;
+  if (!parseCompiledMap(r.project->map, int(r.project->cards.size()), &map, &error))
+    return notice("The map cannot be read:", error);
+  if (map.lines.empty()) return notice("This project has no map");
+  MapList list = mapList(map);
+  int count = int(list.items.size());
+  r.mapChosen = 0;
+  for (int i = 0; i < count; ++i)
+    if (list.items[size_t(i)].card == r.card) r.mapChosen = i;
+  r.mapTop = 0;
+  for (;;) {
+    int shift = drawMap(list);
+    int x = 0, y = 0, b = 0;
+    uint16_t key = waitInput(&x, &y, &b);
+    int row = list.items[size_t(r.mapChosen)].row;
+    switch (key) {
+      case 0:
+        if (b != MOUSE_LEFT) return draw();
+        if (y < MAP_FIRST_ROW || r.mapTop + y - MAP_FIRST_ROW >= int(list.rows.size())) break;
+        row = r.mapTop + y - MAP_FIRST_ROW;
+        r.mapChosen = firstItemOf(list, row);
+        for (int i = 0; i < count; ++i) {
+          const MapItem& m = list.items[size_t(i)];
+          if (m.row == row &&
+              (x + shift == m.letter || (x + shift >= m.first && x + shift <= m.last)))
+            r.mapChosen = i;
+        }
+        return openFromMap(list.items[size_t(r.mapChosen)].card);
+      case KEY_ESC:
+      case KEY_ALT_F4: return draw();
+      case KEY_ENTER:
+      case KEY_GREY_ENTER:
+      case KEY_KP_3: return openFromMap(list.items[size_t(r.mapChosen)].card);
+      case KEY_TAB:
+      case KEY_DOWN:
+      case KEY_GREY_DOWN:
+      case KEY_KP_2: r.mapChosen = std::min(r.mapChosen + 1, count - 1); break;
+      case KEY_SHIFT_TAB:
+      case KEY_UP:
+      case KEY_GREY_UP:
+      case KEY_KP_8: r.mapChosen = std::max(r.mapChosen - 1, 0); break;
+      case KEY_PGDN:
+      case KEY_GREY_PGDN: r.mapChosen = firstItemOf(list, row + MAP_ROWS); break;
+      case KEY_PGUP:
+      case KEY_GREY_PGUP: r.mapChosen = firstItemOf(list, row - MAP_ROWS); break;
+      case KEY_HOME:
+      case KEY_GREY_HOME: r.mapChosen = 0; break;
+      case KEY_END:
+      case KEY_GREY_END: r.mapChosen = count - 1; break;
+      default: beep(); break;
+    }
+  }
+}
+
+// ---- Searching ----
+
+char lowered(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// Where `sought` stands in `line` from column `from` on, case aside; -1.
+int findIn(const std::string& line, const std::string& sought, int from) {
+  for (size_t at = size_t(from); at + sought.size() <= line.size(); ++at) {
+    size_t i = 0;
+    while (i < sought.size() && lowered(line[at + i]) == lowered(sought[i])) ++i;
+    if (i == sought.size()) return int(at);
+  }
+  return -1;
+}
+
+// Asks for a text and shows the next card that holds it, from just after
+// the last match on the shown card on, through the last card and round
+// from the Homecard once, back to where it began.
+void search() {
+  constexpr int width = 40;
+  int left = (SCREEN_COLS - width - 10) / 2;
+  kitMouseVisible(0);
+  uint16_t text = colour(COLOUR_MESSAGE_TEXT);
+  for (int row = 10; row <= 12; ++row) fillCells(row, left, width + 10, text);
+  drawFrame(10, left, 12, left + width + 9, 0, colour(COLOUR_MESSAGE_BORDER));
+  putText(11, left + 2, text, "Find:");
+  // The field types over what it holds: it starts empty, and Enter on it
+  // empty looks again for the last text.
+  char buffer[width + 1] = "";
+  int answer = editTextField(11, left + 8, width, 0, 0, text, buffer, 0, nullptr);
+  hideCursor();
+  draw();
+  if (answer != 1 || (!buffer[0] && r.sought.empty())) return;
+  if (buffer[0]) r.sought = buffer;
+  int count = int(r.project->cards.size());
+  int line = 0, column = 0;
+  if (r.matchCard == r.card) line = r.matchLine, column = r.matchColumn + 1;
+  // The shown card twice: from the place on first, its start last.
+  for (int step = 0; step <= count; ++step) {
+    int index = (r.card + step) % count;
+    const std::vector<std::string>& lines = r.project->cards[size_t(index)].lines;
+    int endLine = step == count ? std::min(line + 1, int(lines.size())) : int(lines.size());
+    for (int l = step ? 0 : line; l < endLine; ++l) {
+      int found = findIn(lines[size_t(l)], r.sought, step || l != line ? 0 : column);
+      if (found < 0 || (step == count && l == line && found >= column)) continue;
+      if (index != r.card) goTo(index);
+      if (r.card != index) return;  // its Init card moved on
+      r.matchCard = index;
+      r.matchLine = l;
+      r.matchColumn = found;
+      r.matchLength = int(r.sought.size());
+      return draw();
+    }
+  }
+  notice("Not found");
+}
+
 void select(int step) {
   int n = int(shown().links.size());
   if (n == 0) return beep();
@@ -329,8 +559,10 @@ void menu() {
       "Keypad 6, Right        the More card",
       "Keypad 7, Home         home",
       "Ctrl-End, keypad 1     set, go to the bookmark",
+      "P                      the map of the project",
+      "F                      find a text in the cards",
       "",
-      "B Back  H Home  M More  Q Leave  Esc Return",
+      "B Back  H Home  M More  P Map  F Find  Q Leave",
   };
   constexpr int count = int(sizeof lines / sizeof lines[0]);
   int top = 6, left = 14, width = 52;
@@ -349,6 +581,10 @@ void menu() {
     case 'H': goHome(); break;
     case 'm':
     case 'M': goMore(); break;
+    case 'p':
+    case 'P': showMap(); break;
+    case 'f':
+    case 'F': search(); break;
     case 'q':
     case 'Q': r.leaving = true; break;
     default: break;
@@ -403,7 +639,10 @@ void handleKey(uint16_t key) {
     case KEY_ESC:
     case KEY_F1: menu(); break;
     case KEY_ALT_F4: r.leaving = true; break;
-    default: break;
+    default:
+      if ((key & 0xFF) == 'p' || (key & 0xFF) == 'P') showMap();
+      if ((key & 0xFF) == 'f' || (key & 0xFF) == 'F') search();
+      break;
   }
 }
 

@@ -1,19 +1,33 @@
 // Fuzz target: a compiled project read by the reading program. The input
 // is the index file and then its part files, each after its length in two
 // bytes (high byte first). No fault, and a project that is accepted keeps
-// every reference inside its cards and every line at the card's width.
+// every reference inside its cards and every line at the card's width;
+// its packed map, and the last file taken as one, read the same way.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "reader/compiled_map.h"
 #include "reader/compiled_project.h"
 
 namespace {
 
 void check(bool ok) {
   if (!ok) std::abort();
+}
+
+void checkMap(const std::string& bytes, int count) {
+  ReaderMap map;
+  std::string error;
+  if (!parseCompiledMap(bytes, count, &map, &error)) return check(!error.empty());
+  for (const ReaderMapLine& line : map.lines) {
+    check(!line.cards.empty() && line.keynames.size() == line.cards.size());
+    check(line.letterColumns.empty() || line.letterColumns.size() == line.cards.size());
+    for (int card : line.cards) check(card >= 0 && card < count);
+    for (int column : line.letterColumns) check(column >= 0 && column < int(line.drawing.size()));
+  }
 }
 
 }  // namespace
@@ -29,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at += length;
   }
   if (files.empty()) return 0;
+  checkMap(files.back(), 32001);
   std::vector<std::string> parts(files.begin() + 1, files.end());
   ReaderProject p;
   std::string error;
@@ -47,5 +62,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const ReaderCommand& cmd : c.commands)
       for (int card : cmd.cards) check(card >= 0 && card < count);
   }
+  checkMap(p.map, count);
   return 0;
 }

@@ -177,7 +177,8 @@ void expectOutsideIs(const Terminal& t, char32_t ch) {
 }
 
 // Outside escape sequences, the output must be valid UTF-8 with no C0 or C1
-// control character and no DEL.
+// control character and no DEL, but for the three that move the cursor
+// (CR, LF, BS).
 void expectNoControlCharacters(const std::string& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(out.data());
   const auto* end = p + out.size();
@@ -193,6 +194,10 @@ void expectNoControlCharacters(const std::string& out) {
       } else {
         p += 2;
       }
+      continue;
+    }
+    if (*p == '\r' || *p == '\n' || *p == '\b') {
+      ++p;
       continue;
     }
     int extra = *p < 0x80 ? 0 : (*p & 0xE0) == 0xC0 ? 1 : (*p & 0xF0) == 0xE0 ? 2 : -1;
@@ -560,4 +565,233 @@ TEST(Presenter, NoShiftingOnAWiderTerminal) {
   expectScreenShows(t, page, false);
   expectOutsideIs(t, U'#');
   EXPECT_EQ(out.find("\x1b[@"), std::string::npos);
+}
+
+namespace {
+
+// What a terminal shows, cell by cell, compared with what a fresh terminal
+// shows after the same page drawn whole.
+void expectSameAsFullRedraw(const Terminal& t, const PresenterState& caps, const Page& page,
+                            int row, int col) {
+  Terminal fresh(t.rows, t.cols);
+  PresenterState s;
+  s.colours = caps.colours;
+  fresh.feed(present(s, page, row, col));
+  int failures = 0;
+  for (int r = 0; r < t.rows && failures < 5; ++r)
+    for (int c = 0; c < t.cols && failures < 5; ++c) {
+      Look want = lookOf(fresh, r, c), got = lookOf(t, r, c);
+      if (!sameLook(want, got)) {
+        ++failures;
+        ADD_FAILURE() << "cell " << r << "," << c << ": want " << describe(want) << ", got "
+                      << describe(got);
+      }
+    }
+  EXPECT_EQ(t.cursor().row, row);
+  EXPECT_EQ(t.cursor().col, col);
+}
+
+std::string escaped(const std::string& bytes) {
+  std::string t;
+  for (char ch : bytes) t += ch == '\x1b' ? std::string("\\e") : std::string(1, ch);
+  return t;
+}
+
+// A page laid out as the editor lays one out: a statusbar on the first or
+// the last row, a card area with or without a frame, lines of text in
+// card colours, blank rows.
+struct Layout {
+  bool statusbarAtTop;
+  bool framed;
+  int topRow() const { return (statusbarAtTop ? 1 : 0) + (framed ? 1 : 0); }
+  int bottomRow() const { return (statusbarAtTop ? 24 : 23) - (framed ? 1 : 0); }
+};
+
+struct Lcg {
+  uint32_t state;
+  int next(int n) {
+    state = state * 1103515245u + 12345u;
+    return int((state >> 8) % uint32_t(n));
+  }
+};
+
+void drawLine(Page& page, int row, const std::string& text, uint8_t attr, const Layout& l) {
+  int from = l.framed ? 1 : 0, to = l.framed ? FRAME_COLS - 1 : FRAME_COLS;
+  for (int c = from; c < to; ++c) {
+    size_t k = size_t(c - from);
+    page[row * FRAME_COLS + c] = cellOf(k < text.size() ? uint8_t(text[k]) : ' ', attr);
+  }
+}
+
+Page layoutPage(const Layout& l, const std::vector<std::string>& lines, int top, uint8_t attr) {
+  Page page;
+  page.fill(cellOf(' ', attr));
+  int bar = l.statusbarAtTop ? 0 : 24;
+  for (int c = 0; c < FRAME_COLS; ++c) page[bar * FRAME_COLS + c] = cellOf(' ', 0x70);
+  std::string status = "Esc:Menu  Line " + std::to_string(top + 1);
+  for (size_t i = 0; i < status.size(); ++i) page[bar * FRAME_COLS + i] = cellOf(status[i], 0x70);
+  if (l.framed) {
+    int first = l.topRow() - 1, last = l.bottomRow() + 1;
+    for (int c = 0; c < FRAME_COLS; ++c) {
+      page[first * FRAME_COLS + c] = cellOf(0xCD, 0x1F);
+      page[last * FRAME_COLS + c] = cellOf(0xCD, 0x1F);
+    }
+    for (int r = l.topRow(); r <= l.bottomRow(); ++r) {
+      page[r * FRAME_COLS] = cellOf(0xBA, 0x1F);
+      page[r * FRAME_COLS + FRAME_COLS - 1] = cellOf(0xBA, 0x1F);
+    }
+  }
+  for (int r = l.topRow(); r <= l.bottomRow(); ++r) {
+    size_t line = size_t(top + r - l.topRow());
+    drawLine(page, r, line < lines.size() ? lines[line] : "", attr, l);
+  }
+  return page;
+}
+
+}  // namespace
+
+// Terminal size, colour depth and what the terminal can do: whatever the
+// presenter chooses to send, the terminal ends up showing what a full
+// redraw of the same page shows, through scrolling, typing, boxes and
+// colour changes in every layout.
+TEST(Presenter, IncrementalFramesShowWhatAFullRedrawShows) {
+  struct Config {
+    int rows, cols, colours;
+    bool erase, lines, region;
+  };
+  const Config configs[] = {
+      {25, 80, TERM_COLOURS_16, true, true, true},  {25, 80, TERM_COLOURS_16, true, true, false},
+      {25, 80, TERM_COLOURS_16, true, false, true}, {25, 80, TERM_COLOURS_8, false, false, false},
+      {30, 100, TERM_COLOURS_16, true, true, true}, {30, 100, TERM_COLOURS_16, true, true, false},
+      {25, 80, TERM_MONO, true, true, true},        {30, 100, TERM_MONO, true, false, true},
+  };
+  std::vector<std::string> lines;
+  for (int i = 0; i < 60; ++i)
+    lines.push_back(i % 7 == 3 ? ""
+                               : "Line " + std::to_string(i + 1) + ": the quick brown fox " +
+                                     std::string(size_t(i % 30), char('a' + i % 26)));
+  for (const Config& cfg : configs) {
+    for (const Layout layout :
+         {Layout{true, false}, Layout{false, false}, Layout{true, true}, Layout{false, true}}) {
+      SCOPED_TRACE(std::to_string(cfg.rows) + "x" + std::to_string(cfg.cols) + " colours " +
+                   std::to_string(cfg.colours) + (cfg.erase ? " erase" : "") +
+                   (cfg.lines ? " lines" : "") + (cfg.region ? " region" : "") +
+                   (layout.statusbarAtTop ? " bar top" : " bar bottom") +
+                   (layout.framed ? " framed" : ""));
+      Terminal t(cfg.rows, cfg.cols);
+      PresenterState s;
+      s.colours = cfg.colours;
+      s.eraseChars = cfg.erase;
+      s.insertLines = cfg.lines;
+      s.scrollRegion = cfg.region;
+      s.insertDelete = cfg.cols == FRAME_COLS;
+      s.termRows = cfg.rows;
+      s.termCols = cfg.cols;
+      Lcg rng{uint32_t(cfg.rows * 7 + cfg.colours + layout.framed * 3 + layout.statusbarAtTop)};
+      std::vector<std::string> text = lines;
+      int top = 0;
+      uint8_t attr = 0x1E;
+      for (int step = 0; step < 80; ++step) {
+        SCOPED_TRACE(step);
+        switch (rng.next(6)) {
+          case 0:
+          case 1:  // scroll by a line or a few, either way
+            top = std::clamp(top + (rng.next(2) ? 1 : -1) * (1 + rng.next(3) * rng.next(2)), 0, 40);
+            break;
+          case 2: {  // a character typed or deleted in a line
+            std::string& line = text[size_t(top + rng.next(20))];
+            if (rng.next(2) || line.empty())
+              line.insert(line.size() / 2, 1, 'x');
+            else
+              line.erase(line.size() / 2, 1);
+            break;
+          }
+          case 3:  // the card's colours
+            attr = rng.next(3) ? 0x1E : 0x70;
+            break;
+          case 4:  // now and then the whole page again
+            if (rng.next(4) == 0) presenterInvalidate(s);
+            break;
+          default: break;
+        }
+        Page page = layoutPage(layout, text, top, attr);
+        if (rng.next(5) == 0) {  // a box over part of the page
+          int r0 = 3 + rng.next(10), c0 = rng.next(40);
+          for (int r = r0; r < r0 + 6; ++r)
+            for (int c = c0; c < c0 + 30; ++c)
+              page[r * FRAME_COLS + c] = cellOf(r == r0 ? 0xC4 : 'm', 0x4F);
+        }
+        int row = layout.topRow() + rng.next(20), col = rng.next(70);
+        t.feed(present(s, page, row, col));
+        expectSameAsFullRedraw(t, s, page, row, col);
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+// What the editor's commonest changes cost on a terminal that has all the
+// means (xterm's, at exactly 80 x 25), each checked through the terminal.
+TEST(Presenter, CommonChangesCostFewBytes) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 60; ++i)
+    lines.push_back("Line " + std::to_string(i + 10) + ": the quick brown fox jumps over it");
+  const Layout layout{true, false};
+  Terminal t(25, 80);
+  PresenterState s;
+  s.eraseChars = s.insertLines = s.scrollRegion = s.insertDelete = true;
+  s.termRows = 25;
+  s.termCols = 80;
+  Page page = layoutPage(layout, lines, 0, 0x1E);
+  t.feed(present(s, page, 3, 20));
+
+  // The statusbar's line field shows the cursor's line; `digit` stands in
+  // for it where only the cursor moves.
+  struct Step {
+    const char* what;
+    int top, row;
+    char digit;
+    size_t budget;
+    bool sync;
+  };
+  const Step steps[] = {
+      {"scroll down a line", 1, 3, 0, 100, false},
+      {"scroll up a line", 0, 3, 0, 100, false},
+      {"cursor down, first in the statusbar's colour", 0, 4, '2', 20, false},
+      {"cursor up", 0, 3, '1', 13, false},
+      {"cursor down", 0, 4, '2', 12, false},
+      {"a window with no card", 100, 4, 0, 50, true},
+      {"page down", 23, 4, 0, 1700, true},
+      {"page up", 0, 4, 0, 1700, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    page = layoutPage(layout, lines, step.top, 0x1E);
+    if (step.digit) page[15] = cellOf(uint8_t(step.digit), 0x70);
+    std::string out = present(s, page, step.row, 20);
+    t.feed(out);
+    expectSameAsFullRedraw(t, s, page, step.row, 20);
+    EXPECT_LE(out.size(), step.budget) << escaped(out);
+    EXPECT_EQ(out.find("\x1b[?2026h") != std::string::npos, step.sync);
+  }
+
+  // A character typed mid-line, in the colour last set.
+  page = layoutPage(layout, lines, 0, 0x1E);
+  t.feed(present(s, page, 3, 20));
+  std::string typed = lines[2];
+  typed.insert(19, 1, 'x');
+  drawLine(page, 3, typed, 0x1E, layout);
+  std::string out = present(s, page, 3, 21);
+  t.feed(out);
+  expectSameAsFullRedraw(t, s, page, 3, 21);
+  EXPECT_LE(out.size(), 8u);
+
+  // A word whose foreground alone changes sends only the foreground.
+  for (int c = 30; c < 35; ++c)
+    page[7 * FRAME_COLS + c] = (page[7 * FRAME_COLS + c] & 0x00FF) | 0x1A00;
+  out = present(s, page, 3, 21);
+  t.feed(out);
+  expectSameAsFullRedraw(t, s, page, 3, 21);
+  EXPECT_NE(out.find("\x1b[92m"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\x1b[0;"), std::string::npos) << out;
 }

@@ -16,6 +16,7 @@
 #include "project/compiler.h"
 #include "project/project.h"
 #include "project/project_list.h"
+#include "reader/compiled_map.h"
 #include "reader/dump.h"
 #include "support/scenario.h"
 
@@ -184,6 +185,81 @@ TEST_F(CompiledProjectRead, DamagedFilesAreRefusedByNameAndFault) {
   fs::remove(dir / "TOU_.1");
   writeFile("TOUR.HTX", index);
   EXPECT_EQ(read(&p), "TOU_.1: cannot be opened");
+}
+
+// The packed map at the index file's end reads back as the map text the
+// same compile wrote, each letter standing for a card with its keyname.
+TEST_F(CompiledProjectRead, TheTourMapReadsBackAsItsMapText) {
+  ASSERT_EQ(compileTour(), 1);
+  ReaderProject p;
+  ASSERT_EQ(read(&p), "");
+  ReaderMap map;
+  std::string error;
+  ASSERT_EQ(parseCompiledMap(p.map, int(p.cards.size()), &map, &error), 1) << error;
+  std::string text = readFile("TOUR.MAP");
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(text.substr(at, end - at));
+  ASSERT_EQ(lines.size(), map.lines.size() + 1);
+  EXPECT_EQ(lines[0], "HOME");
+  ASSERT_EQ(readListFile("TOUR.CMP"), 1);
+  std::vector<int> numbers = {HOMECARD};
+  for (int n = listNext(LIST_UP, HOMECARD); n >= 0; n = listNext(LIST_UP, n)) numbers.push_back(n);
+  for (size_t n = 0; n < map.lines.size(); ++n) {
+    const ReaderMapLine& line = map.lines[n];
+    EXPECT_EQ(lineAsUtf8(line.drawing), lineAsUtf8(lines[n + 1])) << "line " << n;
+    ASSERT_EQ(line.letterColumns.size(), line.cards.size());
+    for (size_t c = 0; c < line.cards.size(); ++c) {
+      std::string file = findCardFile(numbers[size_t(line.cards[c])]);
+      clearWindow(1, 1);
+      ASSERT_EQ(loadCard(READ_CARD, file.c_str(), 1), 1) << file;
+      EXPECT_EQ(line.keynames[c], windows[1].keyname) << file;
+    }
+  }
+}
+
+// A damaged map is refused with what is wrong; cut short anywhere, it is
+// refused and nothing is read past its end.
+TEST_F(CompiledProjectRead, ADamagedMapIsRefusedByItsFault) {
+  ASSERT_EQ(compileTour(), 1);
+  ReaderProject p;
+  ASSERT_EQ(read(&p), "");
+  const int count = int(p.cards.size());
+  ReaderMap map;
+  std::string error;
+  struct Case {
+    size_t at;
+    std::string bytes;
+    std::string error;
+  } cases[] = {
+      {0, "MPY", "the map does not start with its header"},
+      {3, "\x7F", "the map claims more lines than its pieces hold"},
+      {9, "\x7F", "the map sizes do not add up to its length"},
+      {17, std::string("\x00\x00", 2), "the map line 1 has 0 cards"},
+      {19, std::string("\xFF\x7F", 2), "the map line 1 leads to card 32767, outside the project"},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = p.map;
+    bytes.replace(c.at, c.bytes.size(), c.bytes);
+    EXPECT_EQ(parseCompiledMap(bytes, count, &map, &error), 0) << c.at;
+    EXPECT_EQ(error, c.error) << c.at;
+  }
+  for (size_t cut = 1; cut < p.map.size(); cut += 7) {
+    error.clear();
+    EXPECT_EQ(parseCompiledMap(p.map.substr(0, cut), count, &map, &error), 0) << cut;
+    EXPECT_FALSE(error.empty()) << cut;
+  }
+  std::string empty = "MPX" + std::string(14, '\0');
+  ASSERT_EQ(parseCompiledMap(empty, count, &map, &error), 1);
+  EXPECT_TRUE(map.lines.empty());
+  // A map of one line: its cards and keynames, no drawing.
+  std::string one = std::string("MPX\0\1\0\1\0\7\0\4\0\0\0\0\0\7", 17) +
+                    std::string("\1\0\3\0", 4) + std::string("Lions\n\0", 7);
+  ASSERT_EQ(parseCompiledMap(one, count, &map, &error), 1) << error;
+  ASSERT_EQ(map.lines.size(), 1u);
+  EXPECT_EQ(map.lines[0].cards, std::vector<int>{3});
+  EXPECT_EQ(map.lines[0].keynames, std::vector<std::string>{"Lions"});
+  EXPECT_EQ(map.lines[0].drawing, "");
 }
 
 TEST(PartBase, ThePartFilesNameTheIndexFilesBase) {

@@ -17,6 +17,7 @@
 #include "project/project_list.h"
 #include "support/card_fixture.h"
 #include "support/card_text.h"
+#include "support/picture_encoder.h"
 #include "support/scenario.h"
 
 namespace {
@@ -64,6 +65,7 @@ class Reading : public ScenarioTest {
   }
   void card(int number, const std::string& stem, CardFixture c, std::vector<std::string> lines) {
     c.lines = lines;
+    if (c.keyname.empty()) c.keyname = stem;
     fs::create_directories(dir / "ZOO_" / "D1");
     char ext[4];
     cardExtension(number, ext);
@@ -145,6 +147,120 @@ TEST_F(Reading, ACommandCardRunsOnlyWhatTheReaderAllows) {
   EXPECT_EQ(headlessChildren()[0].args.back(), "echo roar");
   read("<Tab><Tab><Enter>", true);
   EXPECT_EQ(headlessChildren().size(), 2u) << "--trust runs without asking";
+}
+
+// The map: the tree as the map text draws it with each letter's keyname;
+// the bar starts on the shown card; Enter or a click opens a card.
+TEST_F(Reading, TheMapListsTheTreeAndOpensItsCards) {
+  read("p");
+  EXPECT_EQ(row(0).substr(0, 4), " Map");
+  EXPECT_EQ(row(1), "HOME  The Zoo");
+  EXPECT_EQ(row(2), " D-D  Lions,  Cubs");
+  EXPECT_EQ(row(3), " N  mane");
+  EXPECT_EQ(row(4), " M  _more");
+  EXPECT_EQ(attrAt(1, 0), attrOf(COLOUR_MARKED_TEXT));
+  read("<Enter>p");
+  EXPECT_EQ(attrAt(2, 1), attrOf(COLOUR_MARKED_TEXT)) << "the bar on the shown card's letter";
+  EXPECT_EQ(attrAt(2, 6), attrOf(COLOUR_MARKED_TEXT));
+  EXPECT_EQ(attrAt(2, 14), attrOf(COLOUR_NORMAL_TEXT));
+  struct Case {
+    const char* script;
+    const char* line1;
+  } cases[] = {
+      {"p<Down><Enter>", "Big cats and Cubs"},
+      {"p<Tab><Tab><Enter>", "Small cats"},
+      {"p<End><Enter>", "More text"},
+      {"p<Down><Down><Down><Down><Up><KP3>", "Hair"},
+      {"p<Click 15,2>", "Small cats"},
+      {"p<Click 3,2>", "Small cats"},
+      {"p<Click 60,2>", "Big cats and Cubs"},
+      {"p<Esc>", "See Lions and mane"},
+      {"<Enter>p<Home><Enter>", "See Lions and mane"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = read(c.script);
+    ASSERT_TRUE(r.idle) << c.script;
+    EXPECT_EQ(row(1), c.line1) << c.script;
+  }
+  read("p<Click 15,2><KP4>");
+  EXPECT_EQ(row(1), "See Lions and mane") << "a card opened from the map is on the path";
+  read("<Esc>p");
+  EXPECT_EQ(row(1), "HOME  The Zoo") << "the menu's item";
+}
+
+// A project without a map, and one whose map is damaged, say so over the
+// card, which stays readable.
+TEST_F(Reading, AnEmptyOrDamagedMapIsSaid) {
+  struct Case {
+    std::string map;
+    const char* shows;
+  } cases[] = {
+      {"MPX" + std::string(14, '\0'), "This project has no map"},
+      {project.map.substr(0, 20), "the map sizes do not add up to its length"},
+  };
+  for (const Case& c : cases) {
+    project.map = c.map;
+    read("p");
+    EXPECT_TRUE(shown(c.shows)) << screenText();
+    read("px");
+    EXPECT_EQ(row(1), "See Lions and mane");
+  }
+}
+
+// Searching: case aside, the next match from the last one on, round from
+// the Homecard once, shown marked; "Not found" otherwise.
+TEST_F(Reading, SearchFindsTheNextMatchAndWraps) {
+  struct Case {
+    const char* script;
+    const char* line1;
+    int row, column;  // the match's first cell; row 0 when none
+  } cases[] = {
+      {"fCATS<Enter>", "Big cats and Cubs", 1, 4},
+      {"fcats<Enter>f<Enter>", "Small cats", 1, 6},
+      {"fcats<Enter>f<Enter>f<Enter>", "Big cats and Cubs", 1, 4},
+      {"<Enter><Enter>fsee<Enter>", "See Lions and mane", 1, 0},
+      {"fmane<Enter>", "See Lions and mane", 1, 14},
+      {"fLions<Enter>fsee<Enter>", "See Lions and mane", 1, 0},
+      {"<Esc>fhair<Enter>", "Hair", 1, 0},
+  };
+  for (const Case& c : cases) {
+    RunResult r = read(c.script);
+    ASSERT_TRUE(r.idle) << c.script;
+    EXPECT_EQ(row(1), c.line1) << c.script;
+    EXPECT_EQ(attrAt(c.row, c.column), attrOf(COLOUR_TEXT_BEING_MARKED)) << c.script;
+  }
+  read("fzebra<Enter>");
+  EXPECT_TRUE(shown("Not found"));
+  read("fzebra<Enter>x");
+  EXPECT_EQ(row(1), "See Lions and mane");
+}
+
+// A graphic card put behind the Homecard's first linkword: a left click on
+// its hotspot follows the hotspot's link, a key comes back.
+TEST_F(Reading, AClickOnAHotspotFollowsItsLink) {
+  TestPicture picture;
+  picture.width = 320;
+  picture.height = 200;
+  picture.pixels.assign(320 * 200, 1);
+  for (int i = 0; i < 256; ++i) picture.colours.push_back(uint32_t(i) * 0x010101u);
+  writeFile("CAT.PCX", encodePcx(picture, 8, 1));
+  ReaderCard graphic;
+  graphic.kind = KIND_GRAPHIC;
+  graphic.picture = "CAT.PCX";
+  graphic.mode = 19;
+  graphic.width = 320;
+  graphic.height = 200;
+  ReaderHotspot spot;
+  spot.target = 5;  // Cubs, in grid rows 25-49, columns 80-159
+  for (int row = 25; row < 50; ++row)
+    spot.definition += {char(row + 33), char(80 + 33), char(80 + 33)};
+  graphic.hotspots = {spot};
+  project.cards.push_back(graphic);
+  project.cards[0].links[0].target = int(project.cards.size()) - 1;
+  read("<Enter><Wait 2><Click 50,20>");
+  EXPECT_EQ(row(1), "Small cats");
+  read("<Enter><Wait 2><Click 5,5>x");
+  EXPECT_EQ(row(1), "See Lions and mane") << "outside the hotspot nothing; a key comes back";
 }
 
 }  // namespace

@@ -30,6 +30,16 @@ struct PresenterState {
   // The terminal inserts and deletes characters (ICH, DCH), so a row whose
   // text moved by one cell is shifted instead of rewritten.
   bool insertDelete = false;
+  // The terminal erases in the current background (bce) and has ECH: runs
+  // of blanks are erased instead of written.
+  bool eraseChars = false;
+  // The terminal has IL and DL, or a scroll region (DECSTBM) with SU and
+  // SD: rows that moved up or down are shifted instead of rewritten.
+  bool insertLines = false;
+  bool scrollRegion = false;
+  // The terminal's size when known (0 unknown). Erasing to the end of a row
+  // takes in what lies right of the page, so it needs the exact width.
+  int termRows = 0, termCols = 0;
   bool valid = false;  // `last` holds what the terminal shows
   std::array<uint16_t, FRAME_ROWS * FRAME_COLS> last{};
   int lastCursorRow = -1, lastCursorCol = -1;
@@ -41,8 +51,8 @@ struct PresenterState {
 };
 
 // Appends to `out` the bytes that bring the terminal from the last frame to
-// `f`: changed cells wrapped in synchronized-update mode, a cursor that
-// only moved without it; nothing when nothing changed. Output is UTF-8.
+// `f`: the changed cells, wrapped in synchronized-update mode when they
+// span several rows; nothing when nothing changed. Output is UTF-8.
 void presentFrame(PresenterState& s, const Frame& f, std::string& out);
 
 // Forget what the terminal shows: the next frame clears it and sends every cell.

@@ -18,9 +18,10 @@
 #include <vector>
 
 // terminfo, from libtinfo. Its header defines macros named after every
-// capability (lines, columns, buttons...), so only these three are declared.
+// capability (lines, columns, buttons...), so only these four are declared.
 extern "C" {
 int setupterm(const char* term, int fd, int* err);
+int tigetflag(const char* name);
 int tigetnum(const char* name);
 char* tigetstr(const char* name);
 }
@@ -194,6 +195,8 @@ void readTerminalSize() {
   // Inserting or deleting a character shifts the whole terminal row: only
   // when the page is exactly as wide does nothing outside it move.
   tty.presenter.insertDelete = tty.canInsertDelete && tty.cols == SCREEN_COLS;
+  tty.presenter.termRows = tty.rows;
+  tty.presenter.termCols = tty.cols;
 }
 
 // Colours and the Backspace byte from terminfo.
@@ -211,6 +214,9 @@ void readCapabilities(BackendInfo* info) {
     };
     tty.canInsertDelete = (has("ich") || has("ich1")) && (has("dch") || has("dch1"));
     tty.presenter.insertDelete = tty.canInsertDelete && tty.cols == SCREEN_COLS;
+    tty.presenter.eraseChars = ::tigetflag("bce") > 0 && has("ech");
+    tty.presenter.insertLines = has("il") && has("dl");
+    tty.presenter.scrollRegion = has("csr") && has("indn") && has("rin");
     const char* kbs = ::tigetstr("kbs");
     if (kbs && kbs != reinterpret_cast<char*>(-1) && kbs[0] && !kbs[1])
       tty.decoder.backspaceByte = uint8_t(kbs[0]);
