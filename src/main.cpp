@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "editor/startup.h"
-#include "publish/check.h"
 #include "publish/publish.h"
+#include "tools/project_check.h"
 #include "ui/rooms.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #pragma once
 #include <string>
 
-#include "publish/project_scan.h"
+#include "tools/project_scan.h"
 
 // The page file name of a card: "home.html" for the Homecard, else
 // "card-EXT.html".

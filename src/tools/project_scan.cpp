@@ -1,4 +1,4 @@
-#include "publish/project_scan.h"
+#include "tools/project_scan.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "publish/check.h"
+#include "tools/project_check.h"
 
 #include <cstdio>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "publish/project_scan.h"
+#include "tools/project_scan.h"
 
 // One finding of a report: its text and the card it is about (the card to
 // jump to), or NO_CARD.

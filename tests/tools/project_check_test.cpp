@@ -1,7 +1,7 @@
 // Check Project on small projects: each fault alone gives exactly its
 // finding, the example project gives none, and the command's output and
 // exit status.
-#include "publish/check.h"
+#include "tools/project_check.h"
 
 #include <filesystem>
 #include <string>
