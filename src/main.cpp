@@ -3,21 +3,31 @@
 #include <cstring>
 
 #include "editor/startup.h"
+#include "publish/publish.h"
+#include "tools/project_check.h"
 #include "ui/rooms.h"
 
 namespace {
 
 const char usage[] =
     "Usage: corvane [FILE]\n"
+    "       corvane --check NAME\n"
+    "       corvane --publish OUTDIR NAME\n"
     "A full-screen text-mode hypertext authoring editor.\n"
     "\n"
     "FILE names a Homecard, a card or a plain text file in the current\n"
     "directory, without a directory part and without an extension. With\n"
     "no FILE the editor starts with four empty windows.\n"
     "\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
-    "  --         end of the options: FILE may start with \"-\"\n"
+    "  --check NAME  report what is wrong with the links and card files of\n"
+    "                the project whose Homecard is NAME, and exit: 0 when\n"
+    "                nothing is, 1 when something is, 2 when NAME cannot\n"
+    "                be read\n"
+    "  --publish OUTDIR NAME  write the project whose Homecard is NAME\n"
+    "                as a website in OUTDIR, and exit: 0 when written\n"
+    "  --help        show this text and exit\n"
+    "  --version     show the version and exit\n"
+    "  --            end of the options: FILE may start with \"-\"\n"
     "\n"
     "Alt-F4 leaves the editor. F1 gives help.\n";
 
@@ -36,6 +46,20 @@ int main(int argc, char** argv) {
     } else if (options && std::strcmp(arg, "--help") == 0) {
       std::fputs(usage, stdout);
       return 0;
+    } else if (options && std::strcmp(arg, "--check") == 0) {
+      if (i + 1 >= argc) {
+        std::fputs("corvane: --check needs the name of a Homecard\n", stderr);
+        return 2;
+      }
+      registerRooms();
+      return checkCommand(argv[i + 1]);
+    } else if (options && std::strcmp(arg, "--publish") == 0) {
+      if (i + 2 >= argc) {
+        std::fputs("corvane: --publish needs a directory and the name of a Homecard\n", stderr);
+        return 2;
+      }
+      registerRooms();
+      return publishCommand(argv[i + 1], argv[i + 2]);
     } else if (options && std::strcmp(arg, "--version") == 0) {
       std::printf("corvane %s\n", CORVANE_VERSION);
       return 0;

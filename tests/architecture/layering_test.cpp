@@ -25,7 +25,7 @@ struct Room {
 // From the bottom up. Rooms of one level are siblings: neither includes the other.
 constexpr Room rooms[] = {
     {"platform", 0}, {"cards", 1}, {"macros", 1},   {"editor", 2}, {"project", 3}, {"blocks", 4},
-    {"links", 4},    {"tools", 5}, {"graphics", 5}, {"ui", 6},     {"reader", 7},
+    {"links", 4},    {"tools", 5}, {"graphics", 5}, {"ui", 6},     {"reader", 7},  {"publish", 7},
 };
 
 const Room* roomNamed(std::string_view name) {

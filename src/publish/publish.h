@@ -1,0 +1,31 @@
+// Publish: a project turned into a static website that needs no server.
+// One page per card the Homecard reaches, named by its card number; the
+// card's text in an 80-column monospaced layout with the editor's colours;
+// linkwords as links, Note cards shown on the page they are linked from,
+// a bar to the Homecard, the parent and the More card; an index page of
+// the tree of cards and a search page over every card.
+#pragma once
+#include <string>
+
+#include "tools/project_scan.h"
+
+// The page file name of a card: "home.html" for the Homecard, else
+// "card-EXT.html".
+std::string pageName(int card);
+
+// The site's files, by name, for a project read by scanProject, coloured
+// with the current colour items.
+struct SiteFile {
+  std::string name;
+  std::string bytes;
+};
+std::vector<SiteFile> buildSite(const ScannedProject& p);
+
+// The file that marks a directory as one a publish made, which a later
+// publish may replace.
+constexpr const char* SITE_MARK = ".corvane-site";
+
+// corvane --publish OUTDIR NAME: 0 published, 1 refused or failed (the
+// reason on standard error). Progress goes to standard error when that is
+// a terminal.
+int publishCommand(const char* outDir, const char* name);

@@ -1,0 +1,106 @@
+// Publish on a small project: the pages and their names, linkwords as
+// links, a Note shown on its page, the navigation bar, the map and the
+// search index; an existing directory is replaced only when a publish
+// made it.
+#include "publish/publish.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "editor/card_file.h"
+#include "support/card_fixture.h"
+#include "support/card_text.h"
+#include "support/scenario.h"
+
+namespace {
+
+using Bytes = std::string;
+
+Bytes link(uint8_t code, const char* word, int target) {
+  return Bytes(1, char(code)) + word + char(LINK_END) + ref(target);
+}
+
+class Publish : public ScenarioTest {
+ protected:
+  void SetUp() override {
+    ScenarioTest::SetUp();
+    startPlatform("");
+    CardFixture home{.kind = KIND_HOME,
+                     .more = 2,
+                     .projectDir = "TOUR_",
+                     .lines = {"Go " + link(LINK_DOOR, "in", 0) + " & see " +
+                               link(LINK_NOTE, "why", 1) + " \x82t\xe9"}};
+    writeFile("TOUR", cardFile(home));
+    std::filesystem::create_directories(dir / "TOUR_" / "D1");
+    writeFile("TOUR_/D1/in.000",
+              cardFile({.keyname = "in", .lines = {"Back " + link(LINK_CROSS, "home", HOMECARD)}}));
+    writeFile("TOUR_/D1/why.001", cardFile({.keyname = "why", .lines = {"Because <so>."}}));
+    writeFile("TOUR_/D1/_more.002", cardFile({.keyname = "More", .lines = {"The end."}}));
+    writeFile("TOUR_/D1/lost.003", cardFile({.keyname = "lost"}));
+  }
+
+  std::map<std::string, std::string> site() {
+    ScannedProject p;
+    std::string failure;
+    EXPECT_EQ(scanProject("TOUR", p, &failure), 1);
+    std::map<std::string, std::string> out;
+    for (const SiteFile& f : buildSite(p)) out[f.name] = f.bytes;
+    return out;
+  }
+};
+
+TEST_F(Publish, EachReachedCardIsAPageWithItsLinksNotesAndBar) {
+  auto files = site();
+  std::string names;
+  for (const auto& [name, bytes] : files) names += name + " ";
+  EXPECT_EQ(names,
+            ".corvane-site card-000.html card-001.html card-002.html home.html index.html "
+            "search-index.js search.html search.js style.css ");
+  const std::string& home = files["home.html"];
+  EXPECT_NE(home.find("<nav><a href=\"home.html\">Home</a><a class=\"more\" "
+                      "href=\"card-002.html\" rel=\"next\">More</a><a href=\"index.html\">Map</a>"
+                      "<a href=\"search.html\">Search</a></nav>"),
+            std::string::npos);
+  EXPECT_NE(home.find("<pre>Go <a class=\"door\" href=\"card-000.html\">in</a> &amp; see <a "
+                      "class=\"notelink\" href=\"#note-1\">why</a> \xc3\xa9t\xce\x98\n</pre>"),
+            std::string::npos)
+      << home;
+  EXPECT_NE(home.find("<section class=\"note\" id=\"note-1\">\n<pre>Because &lt;so&gt;.\n</pre>"),
+            std::string::npos);
+  EXPECT_NE(files["card-000.html"].find("<a href=\"home.html\" rel=\"up\">Up</a>"),
+            std::string::npos);
+  EXPECT_NE(files["card-000.html"].find("<a class=\"cross\" href=\"home.html\">home</a>"),
+            std::string::npos);
+  EXPECT_NE(files["index.html"].find("<li><a href=\"home.html\">TOUR</a>\n<ul>\n<li><a "
+                                     "href=\"card-000.html\">in</a></li>\n<li><a "
+                                     "href=\"card-001.html\">why</a></li>\n<li><a "
+                                     "href=\"card-002.html\">More</a></li>\n</ul>"),
+            std::string::npos)
+      << files["index.html"];
+  EXPECT_NE(files["search-index.js"].find("[\"card-002.html\",\"More\",\"The end. "),
+            std::string::npos);
+  // Nothing leads outside the site.
+  for (const auto& [name, bytes] : files) {
+    EXPECT_EQ(bytes.find("http"), std::string::npos) << name;
+    EXPECT_EQ(bytes.find("href=\"/"), std::string::npos) << name;
+  }
+}
+
+TEST_F(Publish, AnExistingDirectoryIsReplacedOnlyWhenAPublishMadeIt) {
+  std::filesystem::create_directories(dir / "mine");
+  writeFile("mine/notes.txt", "keep");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(publishCommand("mine", "TOUR"), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "corvane: mine exists and was not made by a publish: it is left alone\n");
+  EXPECT_EQ(readFile("mine/notes.txt"), "keep");
+
+  EXPECT_EQ(publishCommand("site", "TOUR"), 0);
+  writeFile("site/card-009.html", "old");
+  EXPECT_EQ(publishCommand("site", "TOUR"), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "site" / "card-009.html"));
+  EXPECT_EQ(readFile("site/card-002.html"), site()["card-002.html"]);
+}
+
+}  // namespace
