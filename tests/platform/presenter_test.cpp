@@ -479,6 +479,31 @@ TEST(Presenter, InvalidateRepaintsEverything) {
   EXPECT_EQ(again, first);
 }
 
+// After a resize the cells are sent again but the terminal still has the
+// cursor's visibility and shape: they are not sent again, and the screen is
+// whole all the same.
+TEST(Presenter, ForgettingCellsRepaintsThemButNotTheCursorModes) {
+  Terminal t(25, 80);
+  PresenterState s;
+  Page page = everyCharacterPage();
+  t.feed(present(s, page, 3, 7, true));
+  // A reflow garbled the page; the modes stay.
+  t.feed(
+      "\x1b"
+      "7\x1b[H" +
+      std::string(FRAME_ROWS * FRAME_COLS, '?') +
+      "\x1b"
+      "8");
+  presenterForgetCells(s);
+  std::string again = present(s, page, 3, 7, true);
+  t.feed(again);
+  expectScreenShows(t, page, false);
+  EXPECT_TRUE(t.cursorVisible);
+  EXPECT_EQ(t.cursorShape, VTERM_PROP_CURSORSHAPE_BLOCK);
+  EXPECT_EQ(again.find("\x1b[?25"), std::string::npos);
+  EXPECT_EQ(again.find(" q"), std::string::npos);
+}
+
 TEST(Presenter, ChangingColourDepthRepaints) {
   Terminal t(25, 80);
   PresenterState s;

@@ -569,7 +569,7 @@ void presentFrame(PresenterState& s, const Frame& f, std::string& out) {
 
   const bool cursorOnPage =
       f.cursorRow >= 0 && f.cursorRow < FRAME_ROWS && f.cursorCol >= 0 && f.cursorCol < FRAME_COLS;
-  int visible = full ? -1 : s.lastCursorVisible;
+  int visible = s.lastCursorVisible;
 
   // The body is drawn from where the terminal's cursor is, and once more
   // from where the cursor must end, saved there (DECSC) and restored after
@@ -651,7 +651,7 @@ void presentFrame(PresenterState& s, const Frame& f, std::string& out) {
   }
   if (!cursorOnPage) visible = 0;
   const int shape = f.cursorBlock ? 2 : 4;
-  if (full || s.lastCursorShape != shape) {
+  if (s.lastCursorShape != shape) {
     body += "\x1b[";
     appendNumber(body, shape);
     body += " q";
@@ -675,11 +675,15 @@ void presentFrame(PresenterState& s, const Frame& f, std::string& out) {
   s.lastStyle = p->pen.style;
 }
 
-void presenterInvalidate(PresenterState& s) {
+void presenterForgetCells(PresenterState& s) {
   s.valid = false;
   s.lastCursorRow = s.lastCursorCol = -1;
-  s.lastCursorVisible = -1;
-  s.lastCursorShape = -1;
   s.lastBlink = -1;
   s.lastStyle = STYLE_UNKNOWN;
+}
+
+void presenterInvalidate(PresenterState& s) {
+  presenterForgetCells(s);
+  s.lastCursorVisible = -1;
+  s.lastCursorShape = -1;
 }

@@ -57,3 +57,7 @@ void presentFrame(PresenterState& s, const Frame& f, std::string& out);
 
 // Forget what the terminal shows: the next frame clears it and sends every cell.
 void presenterInvalidate(PresenterState& s);
+// The same where only the cells may be lost (a resize reflows them) but the
+// terminal's modes are as they were: the cursor's visibility and shape are
+// not sent again.
+void presenterForgetCells(PresenterState& s);

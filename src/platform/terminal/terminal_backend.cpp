@@ -282,6 +282,7 @@ bool handleSignals() {
   char buf[64];
   while (signalPipe[0] >= 0 && ::read(signalPipe[0], buf, sizeof buf) > 0) {
   }
+  const bool wasStopped = resumed;
   if (resumed) {
     resumed = 0;
     tty.kitty = false;  // the keyboard protocol was popped; the query's answer pushes it again
@@ -291,7 +292,11 @@ bool handleSignals() {
   if (pendingResize) {
     pendingResize = 0;
     readTerminalSize();
-    presenterInvalidate(tty.presenter);
+    // A resize keeps the terminal's modes; a stop gave them back to the shell.
+    if (wasStopped)
+      presenterInvalidate(tty.presenter);
+    else
+      presenterForgetCells(tty.presenter);
     tty.picture.shown = false;  // a picture is sent again in full
     writeAll(STDOUT_FILENO, cellSizeQuery, sizeof cellSizeQuery - 1);
     tty.tooSmallShown = false;
