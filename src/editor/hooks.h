@@ -54,6 +54,8 @@ struct EditorHooks {
   void (*frameBlock)() = nullptr;
   void (*showRuler)() = nullptr;
   void (*checkCard)() = nullptr;
+  // The Check Project report in a box (Alt-J).
+  void (*checkProject)() = nullptr;
   // Graphic cards: shows the current card's picture (viewOnly 1 for a
   // Graphic link followed); 1 when shown and left normally.
   int (*showGraphic)(int viewOnly) = nullptr;

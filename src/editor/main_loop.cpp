@@ -443,6 +443,10 @@ const KeyBinding keyTable[] = {
      }},
     {KEY_ALT_F4, ANY, exitProgram},
     {KEY_CTRL_B, ANY, blinkOff},
+    {KEY_ALT_J, ANY,
+     [] {
+       if (editorHooks.checkProject) editorHooks.checkProject();
+     }},
     {KEY_ALT_Z, ANY, nullptr},
     {KEY_ALT_N, ANY, nullptr},
 };

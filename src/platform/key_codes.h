@@ -84,6 +84,7 @@ enum : uint16_t {
   KEY_ALT_G = 0x2200,
   KEY_ALT_H = 0x2300,
   KEY_ALT_I = 0x1700,
+  KEY_ALT_J = 0x2400,
   KEY_ALT_K = 0x2500,
   KEY_ALT_L = 0x2600,
   KEY_ALT_N = 0x3100,

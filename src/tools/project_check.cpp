@@ -96,7 +96,9 @@ struct Builder {
     report.sections.push_back({heading, problem, {}});
     open = &report.sections.back();
   }
-  void add(const std::string& text, int card) { open->lines.push_back({text, card}); }
+  void add(const std::string& text, int card, int file = -1) {
+    open->lines.push_back({text, card, file});
+  }
   void close() {
     if (open->lines.empty())
       report.sections.pop_back();
@@ -157,7 +159,7 @@ CheckReport checkProject(const ScannedProject& p) {
     if (reached(i) || underOrphan[i] || p.cards[i].fileName.find('{') == std::string::npos)
       continue;
     underOrphan[i] = true;
-    b.add(p.cards[i].path, p.cards[i].number);
+    b.add(p.cards[i].path, p.cards[i].number, int(i));
     std::vector<size_t> stack{i};
     while (!stack.empty()) {
       const ScanCard& c = p.cards[stack.back()];
@@ -167,7 +169,7 @@ CheckReport checkProject(const ScannedProject& p) {
         if (!isTreeLink(l.code) || to <= 0 || reached(size_t(to)) || underOrphan[size_t(to)])
           continue;
         underOrphan[size_t(to)] = true;
-        b.add("  below it: " + p.cards[size_t(to)].path, p.cards[size_t(to)].number);
+        b.add("  below it: " + p.cards[size_t(to)].path, p.cards[size_t(to)].number, to);
         stack.push_back(size_t(to));
       }
     }
@@ -179,7 +181,7 @@ CheckReport checkProject(const ScannedProject& p) {
     if (!reached(i) && !underOrphan[i]) {
       const bool shadowed = p.fileOf[size_t(p.cards[i].number)] != int(i);
       b.add(p.cards[i].path + (shadowed ? " (another file has its extension)" : ""),
-            p.cards[i].number);
+            p.cards[i].number, int(i));
     }
   b.close();
 

@@ -8,10 +8,13 @@
 #include "tools/project_scan.h"
 
 // One finding of a report: its text and the card it is about (the card to
-// jump to), or NO_CARD.
+// jump to), or NO_CARD; `file`, the index in the scan's cards of the very
+// file meant where that is not the file the card's links lead to (an
+// orphan, a second file with a card's extension), else -1.
 struct CheckLine {
   std::string text;
   int card = NO_CARD;
+  int file = -1;
 };
 
 // A section of a report: a heading and its findings; `problem` sections

@@ -79,6 +79,7 @@ const int contextHelpTopics[] = {
     TOPIC_ASCII_TABLE,
     TOPIC_PRINTER_SETUP,
     TOPIC_MARK_CHOOSER,
+    TOPIC_CHECK_PROJECT,
 };
 const int contextHelpTopicCount = int(std::size(contextHelpTopics));
 

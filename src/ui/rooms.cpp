@@ -12,6 +12,7 @@
 #include "project/project_commands.h"
 #include "tools/ascii_table.h"
 #include "tools/boxdraw.h"
+#include "tools/check_box.h"
 #include "tools/check_card.h"
 #include "tools/file_picker.h"
 #include "tools/fileview.h"
@@ -73,6 +74,7 @@ void registerRooms() {
   editorHooks.showRuler = showRuler;
   editorHooks.frameBlock = frameBlock;
   editorHooks.checkCard = checkCard;
+  editorHooks.checkProject = checkProjectBox;
   editorHooks.showGraphic = showGraphic;
   dosSetConfinedNames(isProjectStructureName);
 }

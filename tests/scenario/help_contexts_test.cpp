@@ -147,6 +147,8 @@ TEST_F(HelpContexts, BoxesAndTheEditor) {
       {"<F1>", false, TOPIC_CONTENTS},
       {"x<Alt-F4><F1>", false, TOPIC_SAVE_CHANGES},
       {"<Alt-K><F1>", true, TOPIC_KEYNAME},
+      {"<Alt-J><F1>", true, TOPIC_CHECK_PROJECT},
+      {"<Alt-J>h", true, TOPIC_CHECK_PROJECT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
