@@ -14,6 +14,7 @@
 #include "platform/graphics_kit.h"
 #include "platform/input.h"
 #include "platform/keyboard.h"
+#include "platform/picture_files.h"
 #include "platform/screen.h"
 
 namespace {
@@ -34,8 +35,6 @@ constexpr char TEXT_CANNOT_DISPLAY[] = "Unable to display the linked graphic";
 constexpr char TEXT_NO_ROOM[] = "Not enough room for another hotspot";
 constexpr char TEXT_INVALID[] = "Invalid file format";
 constexpr char TEXT_CUT_SHORT[] = "Graphics file ends before its picture";
-
-enum PictureKind { PICTURE_NONE, PICTURE_SPR, PICTURE_PPR, PICTURE_PCX };
 
 // How a display ended.
 enum : int {
@@ -146,6 +145,21 @@ int chooseMode(const Picture& p) {
     return -1;
   }
   return kitBestMode(p.width, p.height, 1);
+}
+
+// The display's mode for the picture and its hotspot grid: LAYOUT_* answer.
+int layOut(Picture& p) {
+  if (!p.hasPath || !p.hasResolution) return LAYOUT_NOT_ENOUGH_DATA;
+  p.kind = kindOf(p.path);
+  if (p.kind == PICTURE_NONE) return LAYOUT_UNRECOGNIZED;
+  p.videoMode = chooseMode(p);
+  // The hotspot grid needs cells at least a pixel wide and high.
+  p.rows = p.height % 50 ? 60 : 50;
+  if (p.videoMode == 11) p.rows = 50;
+  p.cellWidth = p.width / GRID_COLUMNS;
+  p.cellHeight = p.videoMode == 11 ? 7 : p.height / p.rows;
+  if (p.videoMode < 0 || p.cellWidth == 0 || p.cellHeight == 0) return LAYOUT_CANNOT_DISPLAY;
+  return LAYOUT_DONE;
 }
 
 // Cells of `map` set to `number` for every run of each HOTSPOT= line; runs
@@ -437,6 +451,36 @@ GraphicCardLines readGraphicCardLines(const uint8_t* const* lines, int rows) {
   return r;
 }
 
+int layOutGraphicCard(const GraphicCardLines& card, GraphicLayout* out) {
+  Picture p;
+  p.path = card.path;
+  p.hasPath = card.hasPath;
+  p.hasResolution = card.hasResolution;
+  p.width = card.width;
+  p.height = card.height;
+  p.mode = card.mode;
+  const int laid = layOut(p);
+  *out = GraphicLayout{p.kind, p.videoMode, p.rows, p.cellWidth, p.cellHeight};
+  return laid;
+}
+
+const char* graphicLayoutText(int answer) {
+  switch (answer) {
+    case LAYOUT_NOT_ENOUGH_DATA: return TEXT_NOT_ENOUGH_DATA;
+    case LAYOUT_UNRECOGNIZED: return TEXT_UNRECOGNIZED;
+    case LAYOUT_CANNOT_DISPLAY: return TEXT_CANNOT_DISPLAY;
+    default: return "";
+  }
+}
+
+int drawGraphicPicture(const GraphicCardLines& card, const GraphicLayout& layout,
+                       const uint8_t* data, size_t size, Framebuffer& fb) {
+  // Placed as showFile places it through the kit's graphics cursor.
+  if (layout.kind == PICTURE_PCX) return decodePcx(data, size, fb, 0, 0);
+  return decodePixelRuns(data, size, card.width, layout.kind == PICTURE_PPR ? 1 : 0, fb, 0,
+                         card.height - 1);
+}
+
 int showGraphic(int viewOnly) {
   int hotspot = 0;
   return showPicture(viewOnly, &hotspot);
@@ -453,13 +497,9 @@ int showPicture(int viewOnly, int* hotspot) {
   CardWindow& w = current();
   Picture p;
   readKeywords(w.lines, p);
-  if (!p.hasPath || !p.hasResolution) {
-    report(TEXT_NOT_ENOUGH_DATA);
-    return 0;
-  }
-  p.kind = kindOf(p.path);
-  if (p.kind == PICTURE_NONE) {
-    report(TEXT_UNRECOGNIZED);
+  const int laid = layOut(p);
+  if (laid != LAYOUT_DONE && laid != LAYOUT_CANNOT_DISPLAY) {
+    report(graphicLayoutText(laid));
     return 0;
   }
   // A name the writer typed is used as written; only a regular file is opened.
@@ -469,13 +509,7 @@ int showPicture(int viewOnly, int* hotspot) {
                   p.path.c_str());
     return 0;
   }
-  p.videoMode = chooseMode(p);
-  // The hotspot grid needs cells at least a pixel wide and high.
-  p.rows = p.height % 50 ? 60 : 50;
-  if (p.videoMode == 11) p.rows = 50;
-  p.cellWidth = p.width / GRID_COLUMNS;
-  p.cellHeight = p.videoMode == 11 ? 7 : p.height / p.rows;
-  if (p.videoMode < 0 || p.cellWidth == 0 || p.cellHeight == 0) {
+  if (laid == LAYOUT_CANNOT_DISPLAY) {
     report(TEXT_CANNOT_DISPLAY);
     return 0;
   }

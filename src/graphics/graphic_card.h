@@ -1,9 +1,12 @@
 // Graphic cards: the picture a card names, shown in a graphics mode, and
 // its hotspots, which the author looks at, jumps to and draws.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/graphics_kit.h"
 
 constexpr int GRID_COLUMNS = 160;
 constexpr int MAX_RUNS_ON_LINE = 22;
@@ -39,3 +42,27 @@ struct GraphicCardLines {
   std::vector<uint8_t> grid;
 };
 GraphicCardLines readGraphicCardLines(const uint8_t* const* lines, int rows);
+
+// How the display shows a card's picture: the kind of file FILEPATH=
+// names (by its last three characters), the video mode, and the hotspot
+// grid's rows and the size of its cells in pixels. The mode is this
+// adapter's.
+enum PictureKind : int { PICTURE_NONE, PICTURE_SPR, PICTURE_PPR, PICTURE_PCX };
+struct GraphicLayout {
+  int kind = PICTURE_NONE;
+  int videoMode = -1;
+  int rows = 0, cellWidth = 0, cellHeight = 0;
+};
+enum : int {
+  LAYOUT_DONE = 1,
+  LAYOUT_NOT_ENOUGH_DATA = 0,  // no FILEPATH= or no RESOLUTION= line
+  LAYOUT_UNRECOGNIZED = -1,    // a file of no kind shown
+  LAYOUT_CANNOT_DISPLAY = -2,  // no mode for it, or hotspot cells under a pixel
+};
+int layOutGraphicCard(const GraphicCardLines& card, GraphicLayout* out);
+// What the display says when it cannot show a card for that answer.
+const char* graphicLayoutText(int answer);
+// Draws a picture file's bytes on `fb`, the blank screen of the layout's
+// mode, where the display places it: PICTURE_* answer.
+int drawGraphicPicture(const GraphicCardLines& card, const GraphicLayout& layout,
+                       const uint8_t* data, size_t size, Framebuffer& fb);

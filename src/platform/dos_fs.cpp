@@ -95,9 +95,12 @@ bool searchBesideExecutable = true;
 std::string installedDataDir = CORVANE_DATADIR;
 
 bool (*confinedName)(const char*) = nullptr;
+bool everyNameConfined = false;  // while dosOpenConfinedRead opens a name
 DosRefusal refusal;
 
-bool confined(const char* dosName) { return confinedName && dosName && confinedName(dosName); }
+bool confined(const char* dosName) {
+  return dosName && (everyNameConfined || (confinedName && confinedName(dosName)));
+}
 
 void clearRefusal() {
   refusal.kind = REFUSED_NONE;
@@ -320,6 +323,20 @@ int dosFileExists(const char* dosName) {
 int dosOpenRead(const char* dosName) {
   bool exists = false;
   return dosOpenExisting(dosName, &exists);
+}
+
+int dosOpenConfinedRead(const char* dosName) {
+  clearRefusal();
+  const bool absolute =
+      dosName[0] == '\\' || dosName[0] == '/' || (dosName[0] && dosName[1] == ':');
+  if (absolute) {
+    refuse(REFUSED_LINK, dosName);
+    return -1;
+  }
+  everyNameConfined = true;
+  int handle = dosOpenRead(dosName);
+  everyNameConfined = false;
+  return handle;
 }
 
 namespace {

@@ -46,6 +46,11 @@ int dosFileExists(const char* dosName);
 // (a FIFO or a device never blocks) and only a regular file is handed
 // out; anything else is refused (REFUSED_NOT_REGULAR).
 int dosOpenRead(const char* dosName);
+// Opens a relative name as a confined one, whatever `confined` answers for
+// it: reached from the current directory without a symbolic link or ".."
+// on the way (REFUSED_LINK, as is an absolute name), for a file named
+// inside a project that must not lead out of its tree.
+int dosOpenConfinedRead(const char* dosName);
 // Opens a file that exists, resolving its name once: the handle, or -1
 // with `*exists` telling whether there was a file of that name at all (a
 // refused name, see dosLastRefusal, counts as one).

@@ -142,17 +142,22 @@ void kitSetMode(int mode) {
     showPage(0);
     return;
   }
-  const ModeInfo* m = findMode(mode);
-  kit.fb = Framebuffer{};
-  if (!m || mode == MODE_TEXT_40) return;
-  kit.fb.mode = mode;
-  kit.fb.width = m->width;
-  kit.fb.height = m->height;
-  kit.fb.colours = m->colours;
-  kit.fb.pixels.assign(size_t(m->width) * size_t(m->height), 0);
-  defaultPalette(kit.fb);
+  if (!kitBlankScreen(mode, kit.fb)) return;
   kit.colour = 0;
   kit.cursorX = kit.cursorY = 0;
+}
+
+int kitBlankScreen(int mode, Framebuffer& fb) {
+  fb = Framebuffer{};
+  const ModeInfo* m = findMode(mode);
+  if (textMode(mode) || !m || mode == MODE_TEXT_40) return 0;
+  fb.mode = mode;
+  fb.width = m->width;
+  fb.height = m->height;
+  fb.colours = m->colours;
+  fb.pixels.assign(size_t(m->width) * size_t(m->height), 0);
+  defaultPalette(fb);
+  return 1;
 }
 
 int kitGetMode() { return kit.currentMode; }

@@ -34,6 +34,10 @@ int kitBestMode(int width, int height, int pages);
 int kitModeAvailable(int mode, int pages);
 void kitSetMode(int mode);
 int kitGetMode();
+// The screen of a graphics mode of this adapter as setting the mode leaves
+// it: cleared, in the mode's own colours. 0 (and an empty screen) for a
+// text mode or a mode the adapter lacks.
+int kitBlankScreen(int mode, Framebuffer& fb);
 // The screen of the graphics mode set last, or null in a text mode.
 const Framebuffer* kitFramebuffer();
 // What the display shows of it: the screen with the pointer drawn in when

@@ -5,12 +5,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "editor/card_file.h"
 #include "editor/card_window.h"
 #include "editor/colours.h"
 #include "platform/cp437.h"
+#include "platform/dos_fs.h"
+#include "platform/screen.h"
+#include "publish/site_pictures.h"
+#include "ui/configuration.h"
 
 namespace {
 
@@ -39,8 +44,12 @@ std::string styleSheet() {
       ".note pre{padding:.3em 1ch}\n"
       ".map ul{list-style:none;margin:0;padding-left:3ch}\n"
       ".map{padding:.5em 1ch}\n"
-      "#results li{margin:.2em 0}\n";
-  css += cssColours("body,pre,.map,.search", COLOUR_NORMAL_TEXT);
+      "#results li{margin:.2em 0}\n"
+      ".picture{padding:.5em 1ch}\n"
+      ".picture img{display:block;image-rendering:pixelated}\n"
+      ".hotspots{margin:0;padding:.3em 1ch .5em 3ch}\n"
+      ".picture-note{margin:0;padding:.5em 1ch 0}\n";
+  css += cssColours("body,pre,.map,.search,.hotspots,.picture-note", COLOUR_NORMAL_TEXT);
   css += cssColours(".door", COLOUR_DOOR_LINK);
   css += cssColours(".notelink", COLOUR_NOTE_LINK);
   css += cssColours(".graphic", COLOUR_GRAPHIC_LINK);
@@ -96,10 +105,19 @@ std::string pageHead(const std::string& title) {
          "</title>\n<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n<body>\n";
 }
 
+const char* linkClass(uint8_t code) {
+  return code == LINK_DOOR      ? "door"
+         : code == LINK_NOTE    ? "notelink"
+         : code == LINK_GRAPHIC ? "graphic"
+         : code == LINK_CROSS   ? "cross"
+                                : "action";
+}
+
 struct Site {
   const ScannedProject& p;
-  std::vector<int> published;  // card indexes, the Homecard first
-  std::set<int> pages;         // card numbers with a page
+  std::vector<int> published;           // card indexes, the Homecard first
+  std::set<int> pages;                  // card numbers with a page
+  std::map<int, SitePicture> pictures;  // by card index: the graphic cards'
 
   bool hasPage(int card) const { return pages.count(card) > 0; }
 
@@ -133,11 +151,7 @@ struct Site {
         if (next < c.links.size() && c.links[next].line == int(l) && isLinkStart(b)) {
           const ScanLink& k = c.links[next++];
           const std::string word = html(k.word);
-          const char* cls = k.code == LINK_DOOR      ? "door"
-                            : k.code == LINK_NOTE    ? "notelink"
-                            : k.code == LINK_GRAPHIC ? "graphic"
-                            : k.code == LINK_CROSS   ? "cross"
-                                                     : "action";
+          const char* cls = linkClass(k.code);
           if (k.code == LINK_NOTE && hasPage(k.target)) {
             notes->insert(k.target);
             out += "<a class=\"notelink\" href=\"#note-" + std::to_string(k.target) + "\">" + word +
@@ -163,9 +177,59 @@ struct Site {
     return out + "</pre>\n";
   }
 
-  std::string page(const ScanCard& c) const {
+  // Where a hotspot's link leads on the site; empty for none.
+  std::string hotspotTarget(const ScanLink* k) const {
+    if (!k || k->code == LINK_ACTION || !hasPage(k->target)) return "";
+    return pageName(k->target);
+  }
+
+  // The picture with its hotspots as an image map, and the hotspots' links
+  // again as a list for a browser that shows no picture or no map.
+  std::string picture(const ScanCard& c, const SitePicture& s) const {
+    std::string out = "<div class=\"picture\"><img src=\"" + pictureName(c.number) + "\" width=\"" +
+                      std::to_string(s.width) + "\" height=\"" + std::to_string(s.height) +
+                      "\" alt=\"" + title(c) + "\"";
+    std::string areas;
+    for (const HotspotArea& a : s.areas) {
+      const ScanLink* k = s.links[size_t(a.hotspot - 1)];
+      const std::string href = hotspotTarget(k);
+      if (href.empty()) continue;
+      const std::string alt =
+          k->word.empty() ? "hotspot " + std::to_string(a.hotspot) : html(k->word);
+      areas += "<area shape=\"rect\" coords=\"" + std::to_string(a.left) + "," +
+               std::to_string(a.top) + "," + std::to_string(a.right) + "," +
+               std::to_string(a.bottom) + "\" href=\"" + href + "\" alt=\"" + alt + "\">\n";
+    }
+    if (!areas.empty()) out += " usemap=\"#hotspots\"";
+    out += ">\n";
+    if (!areas.empty()) out += "<map name=\"hotspots\">\n" + areas + "</map>\n";
+    out += "</div>\n";
+    std::string list;
+    for (const ScanLink* k : s.links) {
+      if (!k) continue;
+      const std::string href = hotspotTarget(k);
+      const char* cls = linkClass(k->code);
+      list += href.empty() ? std::string("<li><span class=\"") + cls + "\">" + html(k->word) +
+                                 "</span></li>\n"
+                           : std::string("<li><a class=\"") + cls + "\" href=\"" + href + "\">" +
+                                 html(k->word) + "</a></li>\n";
+    }
+    if (!list.empty()) out += "<ul class=\"hotspots\">\n" + list + "</ul>\n";
+    return out;
+  }
+
+  std::string page(int index) const {
+    const ScanCard& c = p.cards[size_t(index)];
     std::set<int> notes;
-    std::string body = text(c, &notes);
+    std::string body;
+    const auto shown = pictures.find(index);
+    if (shown == pictures.end())
+      body = text(c, &notes);
+    else if (!shown->second.png.empty())
+      body = picture(c, shown->second);
+    else
+      body = "<p class=\"picture-note\">Not shown: " + html(shown->second.fault) + ".</p>\n" +
+             text(c, &notes);
     std::string out = pageHead(title(c)) + navigation(c) + "<main>\n" + body;
     for (int n : notes) {
       const ScanCard& note = p.cards[size_t(scanIndexOf(p, n))];
@@ -258,6 +322,24 @@ const char SEARCH_SCRIPT[] =
     "  if (asked) { input.value = decodeURIComponent(asked[1].replace(/\\+/g, ' ')); show(); }\n"
     "})();\n";
 
+// The colour items of CV.CFG, found as the editor finds it; without one
+// (or with a damaged one, which standard error names) the colour screen's.
+void takeConfigurationColours() {
+  setDefaultColours(COLOURS_COLOUR_SCREEN);
+  const std::string path = findConfigurationFile();
+  bool exists = false;
+  const int h = dosOpenExisting(path.c_str(), &exists);
+  if (!exists) return;
+  uint8_t data[CONFIGURATION_MAX_SIZE + 1];
+  const int got = h < 0 ? -1 : dosRead(h, data, int(sizeof data));
+  if (h >= 0) dosClose(h);
+  if (got >= 0 && got <= CONFIGURATION_MAX_SIZE && decodeConfiguration(data, got)) return;
+  std::fprintf(stderr,
+               "corvane: %s is no usable configuration file: the site takes the default colours\n",
+               path.c_str());
+  setDefaultColours(COLOURS_COLOUR_SCREEN);
+}
+
 }  // namespace
 
 std::string pageName(int card) {
@@ -267,8 +349,14 @@ std::string pageName(int card) {
   return std::string("card-") + ext + ".html";
 }
 
+std::string pictureName(int card) {
+  char ext[4] = "";
+  cardExtension(card, ext);
+  return std::string("card-") + ext + ".png";
+}
+
 std::vector<SiteFile> buildSite(const ScannedProject& p) {
-  Site site{p, {}, {}};
+  Site site{p, {}, {}, {}};
   for (size_t i = 0; i < p.cards.size(); ++i) {
     const ScanCard& c = p.cards[i];
     if (!p.reached[i] || c.state != SCAN_READ) continue;
@@ -276,10 +364,23 @@ std::vector<SiteFile> buildSite(const ScannedProject& p) {
     site.published.push_back(int(i));
     site.pages.insert(c.number);
   }
+  for (int i : site.published) {
+    const ScanCard& c = p.cards[size_t(i)];
+    if (c.header.kind != KIND_GRAPHIC) continue;
+    SitePicture& s = site.pictures[i] = drawSitePicture(c);
+    if (s.png.empty())
+      std::fprintf(stderr, "corvane: %s: %s; its page shows the card's text\n", c.fileName.c_str(),
+                   s.fault.c_str());
+  }
   std::vector<SiteFile> files;
   files.push_back({"style.css", styleSheet()});
-  for (int i : site.published)
-    files.push_back({pageName(p.cards[size_t(i)].number), site.page(p.cards[size_t(i)])});
+  for (int i : site.published) {
+    const int number = p.cards[size_t(i)].number;
+    files.push_back({pageName(number), site.page(i)});
+    const auto shown = site.pictures.find(i);
+    if (shown != site.pictures.end() && !shown->second.png.empty())
+      files.push_back({pictureName(number), shown->second.png});
+  }
   files.push_back({"index.html", site.indexPage()});
   files.push_back({"search.html", pageHead(html(p.name) + ": search") +
                                       site.navigation(p.cards[0]) + SEARCH_PAGE_BODY});
@@ -293,7 +394,9 @@ int publishCommand(const char* outDir, const char* name) {
   namespace fs = std::filesystem;
   const bool progress = isatty(2);
   if (!windows[0].lines[0]) allocateCardStorage();
-  setDefaultColours(COLOURS_COLOUR_SCREEN);
+  // The site is what a VGA colour screen shows, in the writer's colours.
+  adapterType = 3;
+  takeConfigurationColours();
   ScannedProject p;
   std::string failure;
   if (!scanProject(name, p, &failure)) {

@@ -13,8 +13,13 @@
 // "card-EXT.html".
 std::string pageName(int card);
 
+// The picture file of a graphic card's page: "card-EXT.png".
+std::string pictureName(int card);
+
 // The site's files, by name, for a project read by scanProject, coloured
-// with the current colour items.
+// with the current colour items. A graphic card's page shows its picture,
+// with its own PNG file; a picture that cannot be shown leaves the card's
+// text on its page, and standard error says why.
 struct SiteFile {
   std::string name;
   std::string bytes;
@@ -27,5 +32,5 @@ constexpr const char* SITE_MARK = ".corvane-site";
 
 // corvane --publish OUTDIR NAME: 0 published, 1 refused or failed (the
 // reason on standard error). Progress goes to standard error when that is
-// a terminal.
+// a terminal. The colours are CV.CFG's, found as the editor finds it.
 int publishCommand(const char* outDir, const char* name);

@@ -256,12 +256,17 @@ void setConfigurationDefaults(bool screenUndetectable) {
   std::memset(printerSetup, 0, sizeof printerSetup);
 }
 
-void readConfiguration() {
+std::string findConfigurationFile() {
   std::string path = CONFIGURATION_FILE_NAME;
   if (!dosFileExists(path.c_str())) {
     std::string user = userConfigurationPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
     if (!user.empty() && dosFileExists(user.c_str())) path = user;
   }
+  return path;
+}
+
+void readConfiguration() {
+  std::string path = findConfigurationFile();
   // A file found but not usable is still the one that saving replaces.
   configurationPath = path == CONFIGURATION_FILE_NAME ? "" : path;
   int got = 0;

@@ -18,6 +18,10 @@ constexpr int RESERVED_TEXT_MAX = 18;
 // the defaults when there is no usable one (after the message a damaged or
 // unreadable file gives).
 void readConfiguration();
+// Where start-up reads CV.CFG from: the current directory's, else the
+// user's configuration directory's when that one exists, else the current
+// directory's name.
+std::string findConfigurationFile();
 // Writes the settings in memory: 1, or 0 after the message of the failed
 // step (the old file is left whole and the settings are unchanged).
 int writeConfiguration();

@@ -9,9 +9,11 @@
 #include <string>
 
 #include "editor/card_file.h"
+#include "editor/colours.h"
 #include "support/card_fixture.h"
 #include "support/card_text.h"
 #include "support/scenario.h"
+#include "ui/configuration.h"
 
 namespace {
 
@@ -101,6 +103,47 @@ TEST_F(Publish, AnExistingDirectoryIsReplacedOnlyWhenAPublishMadeIt) {
   EXPECT_EQ(publishCommand("site", "TOUR"), 0);
   EXPECT_FALSE(std::filesystem::exists(dir / "site" / "card-009.html"));
   EXPECT_EQ(readFile("site/card-002.html"), site()["card-002.html"]);
+}
+
+TEST_F(Publish, TheColoursAreThoseOfTheConfigurationFileTheEditorWouldRead) {
+  // A file as the editor saves it, with the Door links yellow on blue.
+  colourItems[COLOUR_DOOR_LINK] = 0x1E00;
+  uint8_t saved[CONFIGURATION_BUFFER_SIZE];
+  int size = 0;
+  encodeConfiguration(saved, &size);
+  const std::string file(reinterpret_cast<const char*>(saved), size_t(size));
+  setDefaultColours(COLOURS_COLOUR_SCREEN);
+  const std::string yellow = ".door{color:#ffff55;background:#0000aa}";
+  std::filesystem::create_directories(dir / ".config" / "corvane");
+  struct Case {
+    const char* where;
+    std::string bytes;
+    bool taken;
+    std::string warning;
+  } cases[] = {
+      {"CV.CFG", file, true, ""},
+      {".config/corvane/CV.CFG", file, true, ""},
+      {"CV.CFG", "not a configuration", false,
+       "corvane: CV.CFG is no usable configuration file: the site takes the default colours\n"},
+      {"CV.CFG", file + std::string(CONFIGURATION_MAX_SIZE, ' '), false,
+       "corvane: CV.CFG is no usable configuration file: the site takes the default colours\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where + std::string(" ") + std::to_string(c.bytes.size()));
+    std::filesystem::remove(dir / "CV.CFG");
+    std::filesystem::remove(dir / ".config" / "corvane" / "CV.CFG");
+    writeFile(c.where, c.bytes);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(publishCommand("site", "TOUR"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning);
+    const std::string css = readFile("site/style.css");
+    EXPECT_EQ(css.find(yellow) != std::string::npos, c.taken) << css;
+    EXPECT_NE(css.find(".cross{color:#55ffff;background:#aaaaaa}"), std::string::npos) << css;
+  }
+  // No file at all: the colour screen's own.
+  std::filesystem::remove(dir / "CV.CFG");
+  EXPECT_EQ(publishCommand("site", "TOUR"), 0);
+  EXPECT_EQ(readFile("site/style.css"), site()["style.css"]);
 }
 
 }  // namespace
