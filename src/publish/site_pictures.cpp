@@ -173,9 +173,20 @@ SitePicture drawSitePicture(const ScanCard& c) {
       int end = col + 1;
       while (end < GRID_COLUMNS && grid.grid[size_t(row) * GRID_COLUMNS + size_t(end)] == number)
         ++end;
-      if (number)
-        s.areas.push_back({col * layout.cellWidth, row * layout.cellHeight, end * layout.cellWidth,
-                           (row + 1) * layout.cellHeight, number});
+      if (number) {
+        // A run under one of the same span and hotspot lengthens its
+        // rectangle: a round shape is a few rectangles, not one a row.
+        const HotspotArea run{col * layout.cellWidth, row * layout.cellHeight,
+                              end * layout.cellWidth, (row + 1) * layout.cellHeight, number};
+        auto above = std::find_if(s.areas.rbegin(), s.areas.rend(), [&](const HotspotArea& a) {
+          return a.bottom == run.top && a.left == run.left && a.right == run.right &&
+                 a.hotspot == number;
+        });
+        if (above != s.areas.rend())
+          above->bottom = run.bottom;
+        else
+          s.areas.push_back(run);
+      }
       col = end;
     }
   return s;

@@ -134,7 +134,9 @@ TEST_F(SitePictures, EachKindOfPictureBecomesAPngOfTheScreenItIsShownOn) {
 TEST_F(SitePictures, AHotspotIsARectangleForEachRunOfCellsAndAListedLink) {
   std::vector<std::string> lines = {"FILEPATH=SCENE.SPR", "RESOLUTION=320x200"};
   // Grid cells are 2 x 4 pixels at 320 x 200 (160 columns, 50 rows).
-  for (const std::string& l : encodeHotspot({{2, 10, 5}, {3, 12, 4}})) lines.push_back(l);
+  // Runs of one span on rows one under another make one rectangle.
+  for (const std::string& l : encodeHotspot({{2, 10, 5}, {3, 12, 4}, {4, 12, 4}}))
+    lines.push_back(l);
   lines.push_back("LINKWORD=" + link(LINK_DOOR, "sun", 1));
   // A hotspot without a LINKWORD= line leads nowhere, as in the reader.
   for (const std::string& l : encodeHotspot({{40, 0, 160}})) lines.push_back(l);
@@ -146,7 +148,7 @@ TEST_F(SitePictures, AHotspotIsARectangleForEachRunOfCellsAndAListedLink) {
                       "<map name=\"hotspots\">\n"
                       "<area shape=\"rect\" coords=\"20,8,30,12\" href=\"card-001.html\" "
                       "alt=\"sun\">\n"
-                      "<area shape=\"rect\" coords=\"24,12,32,16\" href=\"card-001.html\" "
+                      "<area shape=\"rect\" coords=\"24,12,32,20\" href=\"card-001.html\" "
                       "alt=\"sun\">\n"
                       "</map>\n</div>\n"
                       "<ul class=\"hotspots\">\n"
