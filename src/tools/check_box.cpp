@@ -47,6 +47,8 @@ struct BoxLine {
   bool heading = false;
   int card = NO_CARD;  // the card to open, NO_CARD for none
   std::string path;    // its file, when not the one its number leads to
+  int line = -1;       // the card's line the finding is about, or -1
+  int column = 0;      // and its screen column
 };
 
 struct Box {
@@ -66,7 +68,7 @@ Box reportLines(const CheckReport& r, const ScannedProject& p) {
     b.lines.push_back({s.heading + ":", true, NO_CARD, ""});
     for (const CheckLine& l : s.lines) {
       std::string path = l.file >= 0 ? p.cards[size_t(l.file)].path : "";
-      b.lines.push_back({"  " + l.text, false, l.card, path});
+      b.lines.push_back({"  " + l.text, false, l.card, path, l.line, l.column});
     }
   }
   for (const BoxLine& l : b.lines) b.widest = std::max(b.widest, int(l.text.size()));
@@ -312,6 +314,12 @@ void openCard(const BoxLine& line) {
     w.cursorCol = savedCol;
     if (remembered) historyPop();
     stopMacroAfterMessage();
+  } else if (line.line >= 0 && line.line < CARD_LINES) {
+    // A finding about a line opens the card with the cursor there.
+    const int rows = lastEditRow - firstEditRow + 1;
+    w.topLine = int16_t(line.line < rows ? 0 : line.line - (rows - 1));
+    w.cursorRow = int16_t(firstEditRow + line.line - w.topLine);
+    w.cursorCol = int16_t(std::clamp(line.column, 0, SCREEN_COLS - 1));
   }
   drawCard();
   for (int i = 0; i < WINDOW_COUNT; ++i) {

@@ -96,8 +96,8 @@ struct Builder {
     report.sections.push_back({heading, problem, {}});
     open = &report.sections.back();
   }
-  void add(const std::string& text, int card, int file = -1) {
-    open->lines.push_back({text, card, file});
+  void add(const std::string& text, int card, int file = -1, int line = -1, int column = 0) {
+    open->lines.push_back({text, card, file, line, column});
   }
   void close() {
     if (open->lines.empty())
@@ -126,11 +126,12 @@ CheckReport checkProject(const ScannedProject& p) {
     if (!reached(i)) continue;
     for (const ScanLink& l : p.cards[i].links) {
       if (l.target == NO_CARD)
-        b.add(linkPlace(p.cards[i], l) + " holds a damaged card reference", p.cards[i].number);
+        b.add(linkPlace(p.cards[i], l) + " holds a damaged card reference", p.cards[i].number, -1,
+              l.line, l.column);
       else if (scanIndexOf(p, l.target) < 0)
         b.add(linkPlace(p.cards[i], l) + " leads to " + scanCardName(p, l.target) +
                   ", which has no file",
-              p.cards[i].number);
+              p.cards[i].number, -1, l.line, l.column);
     }
   }
   b.close();
@@ -220,7 +221,7 @@ CheckReport checkProject(const ScannedProject& p) {
       continue;
     for (int line : invalidCommandLines(c, low, high))
       b.add(c.fileName + " line " + std::to_string(line + 1) + ": " + c.lines[size_t(line)],
-            c.number);
+            c.number, -1, line);
   }
   b.close();
 
@@ -234,7 +235,8 @@ CheckReport checkProject(const ScannedProject& p) {
       for (const ScanLink& r : p.cards[size_t(to)].links)
         back = back || (r.code == LINK_CROSS && r.target == p.cards[i].number);
       if (!back)
-        b.add(linkPlace(p.cards[i], l) + " to " + p.cards[size_t(to)].fileName, p.cards[i].number);
+        b.add(linkPlace(p.cards[i], l) + " to " + p.cards[size_t(to)].fileName, p.cards[i].number,
+              -1, l.line, l.column);
     }
   }
   b.close();

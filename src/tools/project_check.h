@@ -15,6 +15,8 @@ struct CheckLine {
   std::string text;
   int card = NO_CARD;
   int file = -1;
+  int line = -1;   // the line of the card it is about, from 0, or -1
+  int column = 0;  // and the screen column there (a linkword's first)
 };
 
 // A section of a report: a heading and its findings; `problem` sections

@@ -8,6 +8,7 @@
 
 #include "editor/card_window.h"
 #include "editor/colours.h"
+#include "editor/settings.h"
 #include "links/following.h"
 #include "platform/headless/headless.h"
 #include "platform/screen.h"
@@ -165,13 +166,14 @@ TEST_F(CheckBox, OpensTheCardALineNames) {
     const char* keys;
     const char* firstRow;  // the first edit row from column 0
     int beeps;
+    int cursorCol;  // a finding about a link opens its card on the linkword
   } cases[] = {
-      {"<Enter>", "Lions card ghost", 0},
-      {"J", "Lions card ghost", 0},
-      {"<Down><Down><Down><Enter>", "Lost card", 0},
-      {"<Click 30,8><Click 30,8>", "Lost card", 0},
-      {"<End><Enter>", "Card 19", 0},
-      {"<Up><Enter><Esc>", "Start Lions", 1},
+      {"<Enter>", "Lions card ghost", 0, 11},
+      {"J", "Lions card ghost", 0, 11},
+      {"<Down><Down><Down><Enter>", "Lost card", 0, 0},
+      {"<Click 30,8><Click 30,8>", "Lost card", 0, 0},
+      {"<End><Enter>", "Card 19", 0, 0},
+      {"<Up><Enter><Esc>", "Start Lions", 1, 0},
   };
   const std::map<std::string, std::string> before = filesOnDisk();
   for (const Case& c : cases) {
@@ -181,6 +183,8 @@ TEST_F(CheckBox, OpensTheCardALineNames) {
     EXPECT_EQ(screenRow(1).substr(0, std::string(c.firstRow).size()), c.firstRow);
     EXPECT_EQ(headlessBeeps() - beepsBefore, c.beeps);
     EXPECT_EQ(historyCount(currentWindow), c.beeps ? 0 : 1);
+    EXPECT_EQ(windows[currentWindow].cursorRow, firstEditRow);
+    EXPECT_EQ(windows[currentWindow].cursorCol, c.cursorCol);
     EXPECT_EQ(filesOnDisk(), before);
   }
   // Back goes to the card the box was opened on.
