@@ -81,8 +81,8 @@ void cursorOnLinkTo(int left) {
   }
 }
 
-// Saves or abandons the card about to be left: false when the writer
-// cancelled or the save failed.
+}  // namespace
+
 bool leaveCard() {
   CardWindow& w = current();
   if (!w.modified) return true;
@@ -94,7 +94,17 @@ bool leaveCard() {
   return writeCard(currentWindow) == 1;
 }
 
-}  // namespace
+void warnOfUnsavedCopies() {
+  const CardWindow& w = current();
+  for (int i = 0; i < WINDOW_COUNT; ++i) {
+    const CardWindow& o = windows[i];
+    if (i == currentWindow || !o.inUse || !o.modified || o.cardNumber != w.cardNumber ||
+        o.kind == KIND_PLAIN)
+      continue;
+    char number[3] = {char('1' + i), '!', 0};
+    reportMessage(MESSAGE_WAIT, MSG_COPY_UNSAVED, number);
+  }
+}
 
 void resetHistories() { std::memset(histories, 0, sizeof histories); }
 
@@ -192,14 +202,7 @@ void goToCard(int code) {
   if (code == GO_BACK || code == GO_PARENT || (code == GO_HOME && target == HOMECARD))
     cursorOnLinkTo(left);
   drawCard();
-  for (int i = 0; i < WINDOW_COUNT; ++i) {
-    const CardWindow& o = windows[i];
-    if (i == currentWindow || !o.inUse || !o.modified || o.cardNumber != w.cardNumber ||
-        o.kind == KIND_PLAIN)
-      continue;
-    char number[3] = {char('1' + i), '!', 0};
-    reportMessage(MESSAGE_WAIT, MSG_COPY_UNSAVED, number);
-  }
+  warnOfUnsavedCopies();
   updateStatusbar(STATUS_ALL);
   placeCursor();
 }

@@ -16,6 +16,12 @@ int historyPop();
 // now to the child card?", variant 1 says "Found in " and the name.
 int jumpPrompt(int defaultWindow, int variant, const char* name);
 void vacateWindow(int window);
+// Saves or abandons the current window's changed card before another
+// takes its place: false when the writer cancelled or the save failed.
+bool leaveCard();
+// After a card is loaded: a message for each other window that holds the
+// same card with changes not saved.
+void warnOfUnsavedCopies();
 
 // A window's history, for tests and the commands that jump.
 int historyCount(int window);

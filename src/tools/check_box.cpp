@@ -269,19 +269,6 @@ Outcome runBox(Box& b) {
   return outcome;
 }
 
-// Saves or abandons the card the window holds before another takes its
-// place: false when the writer cancelled or the save failed.
-bool leaveCard() {
-  CardWindow& w = current();
-  if (!w.inUse || !w.modified) return true;
-  if (!autoSave) {
-    int answer = askYesNo(MSG_SAVE_CHANGES, "", TOPIC_SAVE_CHANGES);
-    if (answer == 0) return false;
-    if (answer == -1) return true;
-  }
-  return writeCard(currentWindow) == 1;
-}
-
 // Opens the line's card in the current window, as following a link does:
 // the card left goes on the window's history, and a card that cannot be
 // loaded leaves the window as it was.
@@ -322,14 +309,7 @@ void openCard(const BoxLine& line) {
     w.cursorCol = int16_t(std::clamp(line.column, 0, SCREEN_COLS - 1));
   }
   drawCard();
-  for (int i = 0; i < WINDOW_COUNT; ++i) {
-    const CardWindow& o = windows[i];
-    if (i == currentWindow || !o.inUse || !o.modified || o.cardNumber != w.cardNumber ||
-        o.kind == KIND_PLAIN)
-      continue;
-    char number[3] = {char('1' + i), '!', 0};
-    reportMessage(MESSAGE_WAIT, MSG_COPY_UNSAVED, number);
-  }
+  warnOfUnsavedCopies();
   updateStatusbar(STATUS_ALL);
   placeCursor();
 }
