@@ -1,11 +1,15 @@
 #include "publish/publish.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
+#include <thread>
 
 #include "editor/card_file.h"
 #include "editor/card_window.h"
@@ -13,6 +17,9 @@
 #include "platform/cp437.h"
 
 namespace {
+
+// The threads that make and write a site's pages.
+constexpr int SITE_THREADS = 4;
 
 // The sixteen colours of the text screen.
 constexpr const char* PALETTE[16] = {
@@ -53,18 +60,54 @@ std::string styleSheet() {
   return css;
 }
 
+// Each byte's code page 437 glyph in UTF-8 (at most three bytes), as it
+// stands in HTML text: the markup characters as their entities.
+struct Glyphs {
+  char bytes[256][7];
+  uint8_t length[256];
+  Glyphs(bool markup) {
+    for (int b = 0; b < 256; ++b) {
+      std::string g;
+      if (markup && b == '&')
+        g = "&amp;";
+      else if (markup && b == '<')
+        g = "&lt;";
+      else if (markup && b == '>')
+        g = "&gt;";
+      else if (markup && b == '"')
+        g = "&quot;";
+      else
+        appendUtf8(g, cp437ToUnicode[b]);
+      std::memcpy(bytes[b], g.data(), g.size());
+      length[b] = uint8_t(g.size());
+    }
+  }
+  // Runs of bytes that stand for themselves go over at once.
+  void append(std::string& out, std::string_view in) const {
+    size_t i = 0;
+    while (i < in.size()) {
+      size_t j = i;
+      while (j < in.size() && length[uint8_t(in[j])] == 1 && bytes[uint8_t(in[j])][0] == in[j]) ++j;
+      out.append(in.data() + i, j - i);
+      if (j < in.size()) out.append(bytes[uint8_t(in[j])], length[uint8_t(in[j])]), ++j;
+      i = j;
+    }
+  }
+};
+const Glyphs& htmlGlyphs() {
+  static const Glyphs glyphs(true);
+  return glyphs;
+}
+const Glyphs& textGlyphs() {
+  static const Glyphs glyphs(false);
+  return glyphs;
+}
+
 // Card bytes as HTML text: each byte its code page 437 glyph.
 std::string html(std::string_view bytes) {
   std::string out;
-  for (char ch : bytes) {
-    switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: appendUtf8(out, cp437ToUnicode[uint8_t(ch)]);
-    }
-  }
+  out.reserve(bytes.size());
+  htmlGlyphs().append(out, bytes);
   return out;
 }
 
@@ -87,7 +130,8 @@ std::string jsString(std::string_view utf8) {
 
 std::string utf8(std::string_view bytes) {
   std::string out;
-  for (char ch : bytes) appendUtf8(out, cp437ToUnicode[uint8_t(ch)]);
+  out.reserve(bytes.size());
+  textGlyphs().append(out, bytes);
   return out;
 }
 
@@ -99,9 +143,13 @@ std::string pageHead(const std::string& title) {
 struct Site {
   const ScannedProject& p;
   std::vector<int> published;  // card indexes, the Homecard first
-  std::set<int> pages;         // card numbers with a page
+  std::vector<char> pages;     // by card number: it has a page
+  bool homePage = false;
 
-  bool hasPage(int card) const { return pages.count(card) > 0; }
+  bool hasPage(int card) const {
+    if (card == HOMECARD) return homePage;
+    return card >= 0 && card < int(pages.size()) && pages[size_t(card)];
+  }
 
   std::string title(const ScanCard& c) const {
     if (c.number == HOMECARD) return html(p.name);
@@ -176,22 +224,29 @@ struct Site {
     return out + "</main>\n</body>\n</html>\n";
   }
 
-  // The tree of the published cards, as the map draws it.
-  void mapOf(int index, std::set<int>& seen, std::string& out) const {
+  // The tree of the published cards, as the map draws it, each card under
+  // the first that reaches it.
+  void mapOf(int index, std::vector<char>& seen, std::string& out) const {
     const ScanCard& c = p.cards[size_t(index)];
     out += "<li><a href=\"" + pageName(c.number) + "\">" + title(c) + "</a>";
-    std::string children;
+    const size_t open = out.size();
+    out += "\n<ul>\n";
     for (const ScanLink& l : c.links) {
       int to = scanIndexOf(p, l.target);
-      if (!isTreeLink(l.code) || to < 0 || !hasPage(l.target) || !seen.insert(to).second) continue;
-      mapOf(to, seen, children);
+      if (!isTreeLink(l.code) || to < 0 || !hasPage(l.target) || seen[size_t(to)]) continue;
+      seen[size_t(to)] = 1;
+      mapOf(to, seen, out);
     }
-    if (!children.empty()) out += "\n<ul>\n" + children + "</ul>\n";
+    if (out.size() == open + 6)
+      out.resize(open);
+    else
+      out += "</ul>\n";
     out += "</li>\n";
   }
 
   std::string indexPage() const {
-    std::set<int> seen{0};
+    std::vector<char> seen(p.cards.size(), 0);
+    seen[0] = 1;
     std::string tree;
     mapOf(0, seen, tree);
     return pageHead(html(p.name) + ": map") + navigation(p.cards[0]) +
@@ -268,18 +323,32 @@ std::string pageName(int card) {
 }
 
 std::vector<SiteFile> buildSite(const ScannedProject& p) {
-  Site site{p, {}, {}};
+  Site site{p, {}, std::vector<char>(MAX_CARD_NUMBER + 1, 0)};
   for (size_t i = 0; i < p.cards.size(); ++i) {
     const ScanCard& c = p.cards[i];
     if (!p.reached[i] || c.state != SCAN_READ) continue;
     if (c.number != HOMECARD && p.fileOf[size_t(c.number)] != int(i)) continue;
     site.published.push_back(int(i));
-    site.pages.insert(c.number);
+    if (c.number == HOMECARD)
+      site.homePage = true;
+    else
+      site.pages[size_t(c.number)] = 1;
   }
-  std::vector<SiteFile> files;
-  files.push_back({"style.css", styleSheet()});
-  for (int i : site.published)
-    files.push_back({pageName(p.cards[size_t(i)].number), site.page(p.cards[size_t(i)])});
+  std::vector<SiteFile> files(site.published.size() + 1);
+  files[0] = {"style.css", styleSheet()};
+  // The pages are made apart from one another, a few threads sharing them.
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t k = next++; k < site.published.size(); k = next++) {
+      const ScanCard& c = p.cards[size_t(site.published[k])];
+      files[k + 1] = {pageName(c.number), site.page(c)};
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < SITE_THREADS && size_t(t) * 64 < site.published.size(); ++t)
+    helpers.emplace_back(work);
+  work();
+  for (std::thread& h : helpers) h.join();
   files.push_back({"index.html", site.indexPage()});
   files.push_back({"search.html", pageHead(html(p.name) + ": search") +
                                       site.navigation(p.cards[0]) + SEARCH_PAGE_BODY});
@@ -287,6 +356,60 @@ std::vector<SiteFile> buildSite(const ScannedProject& p) {
   files.push_back({"search.js", SEARCH_SCRIPT});
   files.push_back({SITE_MARK, "Made by corvane --publish; the next publish replaces it.\n"});
   return files;
+}
+
+int writeSite(const std::string& outDir, const std::vector<SiteFile>& files, std::string* failure,
+              const char* progress) {
+  // Every file is made new in the directory reached once, by its single
+  // name, never through a link, with one write each: a site is tens of
+  // thousands of small files, and making them is most of a publish.
+  const int dir = ::open(outDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) {
+    *failure = outDir + " cannot be opened: " + std::strerror(errno);
+    return 0;
+  }
+  std::atomic<size_t> next{0}, done{0};
+  std::atomic<bool> failed{false};
+  std::string why;  // set once, by the thread that stops the others
+  auto work = [&](bool reporting) {
+    for (size_t i = next++; i < files.size() && !failed; i = next++) {
+      const SiteFile& f = files[i];
+      int fd =
+          ::openat(dir, f.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      size_t put = 0;
+      while (fd >= 0 && put < f.bytes.size()) {
+        ssize_t n = ::write(fd, f.bytes.data() + put, f.bytes.size() - put);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        put += size_t(n);
+      }
+      const int error = errno;
+      const bool whole = fd >= 0 && put == f.bytes.size();
+      if ((fd >= 0 && ::close(fd) != 0) || !whole) {
+        if (!failed.exchange(true))
+          why =
+              outDir + "/" + f.name + " cannot be written: " + std::strerror(whole ? errno : error);
+        return;
+      }
+      const size_t count = ++done;
+      if (reporting && progress && (count % 64 == 0 || count == files.size()))
+        std::fprintf(stderr, "\rPublishing %s: %zu of %zu files", progress, count, files.size());
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < SITE_THREADS && size_t(t) * 64 < files.size(); ++t)
+    helpers.emplace_back(work, false);
+  work(true);
+  for (std::thread& h : helpers) h.join();
+  ::close(dir);
+  if (progress) {
+    if (!failed)
+      std::fprintf(stderr, "\rPublishing %s: %zu of %zu files", progress, files.size(),
+                   files.size());
+    std::fputs("\n", stderr);
+  }
+  if (failed) *failure = why;
+  return failed ? 0 : 1;
 }
 
 int publishCommand(const char* outDir, const char* name) {
@@ -318,17 +441,9 @@ int publishCommand(const char* outDir, const char* name) {
     }
   }
   fs::create_directories(out, e);
-  std::vector<SiteFile> files = buildSite(p);
-  for (size_t i = 0; i < files.size(); ++i) {
-    std::ofstream f(out / files[i].name, std::ios::binary);
-    f.write(files[i].bytes.data(), std::streamsize(files[i].bytes.size()));
-    if (!f.good()) {
-      std::fprintf(stderr, "corvane: %s cannot be written\n", (out / files[i].name).c_str());
-      return 1;
-    }
-    if (progress && (i % 64 == 0 || i + 1 == files.size()))
-      std::fprintf(stderr, "\rPublishing %s: %zu of %zu files", name, i + 1, files.size());
+  if (!writeSite(outDir, buildSite(p), &failure, progress ? name : nullptr)) {
+    std::fprintf(stderr, "corvane: %s\n", failure.c_str());
+    return 1;
   }
-  if (progress) std::fputs("\n", stderr);
   return 0;
 }

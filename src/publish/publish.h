@@ -6,6 +6,7 @@
 // the tree of cards and a search page over every card.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "tools/project_scan.h"
 
@@ -20,6 +21,13 @@ struct SiteFile {
   std::string bytes;
 };
 std::vector<SiteFile> buildSite(const ScannedProject& p);
+
+// Writes the site's files into the existing directory `outDir`, which
+// holds none of them yet. 1 written; 0 with what failed in `*failure`.
+// `progress`, when given, is the project name shown on standard error as
+// the files are written.
+int writeSite(const std::string& outDir, const std::vector<SiteFile>& files, std::string* failure,
+              const char* progress = nullptr);
 
 // The file that marks a directory as one a publish made, which a later
 // publish may replace.

@@ -277,6 +277,17 @@ std::string checkReportText(const CheckReport& r) {
   return out;
 }
 
+std::string checkReportUtf8(const CheckReport& r) {
+  std::string text;
+  // Line ends stay as they are; every other byte is its glyph.
+  for (char ch : checkReportText(r))
+    if (ch == '\n')
+      text += ch;
+    else
+      appendUtf8(text, cp437ToUnicode[uint8_t(ch)]);
+  return text;
+}
+
 int checkCommand(const char* name) {
   if (!windows[0].lines[0]) allocateCardStorage();
   ScannedProject p;
@@ -286,13 +297,7 @@ int checkCommand(const char* name) {
     return 2;
   }
   CheckReport r = checkProject(p);
-  std::string text;
-  // Line ends and tabs stay as they are; every other byte is its glyph.
-  for (char ch : checkReportText(r))
-    if (ch == '\n')
-      text += ch;
-    else
-      appendUtf8(text, cp437ToUnicode[uint8_t(ch)]);
+  const std::string text = checkReportUtf8(r);
   std::fwrite(text.data(), 1, text.size(), stdout);
   return r.problems ? 1 : 0;
 }

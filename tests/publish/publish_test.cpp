@@ -103,4 +103,24 @@ TEST_F(Publish, AnExistingDirectoryIsReplacedOnlyWhenAPublishMadeIt) {
   EXPECT_EQ(readFile("site/card-002.html"), site()["card-002.html"]);
 }
 
+TEST_F(Publish, TheWrittenSiteHoldsEveryFileAsBuiltAndNothingElse) {
+  ASSERT_EQ(publishCommand("site", "TOUR"), 0);
+  std::map<std::string, std::string> written;
+  for (const auto& e : std::filesystem::directory_iterator(dir / "site"))
+    written[e.path().filename().string()] = readFile("site/" + e.path().filename().string());
+  EXPECT_EQ(written, site());
+}
+
+TEST_F(Publish, WritingASiteNeverFollowsALinkInItsDirectory) {
+  std::filesystem::create_directories(dir / "out");
+  writeFile("elsewhere", "mine");
+  std::filesystem::create_symlink(dir / "elsewhere", dir / "out" / "home.html");
+  ScannedProject p;
+  std::string failure;
+  ASSERT_EQ(scanProject("TOUR", p, &failure), 1);
+  EXPECT_EQ(writeSite((dir / "out").string(), buildSite(p), &failure), 0);
+  EXPECT_NE(failure.find("home.html cannot be written"), std::string::npos) << failure;
+  EXPECT_EQ(readFile("elsewhere"), "mine");
+}
+
 }  // namespace
