@@ -65,8 +65,8 @@ long resetPeak() {
 struct Step {
   std::vector<double> ms, ratios;
   long peak = 0;  // kB above the size before it
-  // The parts of the step: reading the project, then building, then the
-  // rest (the report's text, or writing the site).
+  // The parts of the step: reading the project, then the report and its
+  // text, or the site made and written, which go together.
   std::vector<double> scan, build, rest;
 };
 
@@ -221,12 +221,9 @@ int main(int argc, char** argv) {
         ScannedProject p;
         if (!scanProject(PROJECT, p, &failure)) return fail(failure);
         const double scanned = nowMs();
-        std::vector<SiteFile> files = buildSite(p);
-        const double built = nowMs();
-        if (!writeSite(out, files, &failure)) return fail(failure);
+        if (!writeSite(p, out, &failure)) return fail(failure);
         publish.scan.push_back(scanned - start);
-        publish.build.push_back(built - scanned);
-        publish.rest.push_back(nowMs() - built);
+        publish.rest.push_back(nowMs() - scanned);
       }
       const double end = nowMs();
       publish.ms.push_back(end - start);
@@ -243,8 +240,8 @@ int main(int argc, char** argv) {
   std::printf("  read %.1f ms, report %.1f ms, text %.1f ms\n", median(check.scan),
               median(check.build), median(check.rest));
   report("publish", publish, PUBLISH_BUDGET);
-  std::printf("  read %.1f ms, site %.1f ms, write %.1f ms\n", median(publish.scan),
-              median(publish.build), median(publish.rest));
+  std::printf("  read %.1f ms, site made and written %.1f ms\n", median(publish.scan),
+              median(publish.rest));
   std::vector<double> overMake;
   for (size_t i = 0; i < publish.ms.size(); ++i) overMake.push_back(publish.ms[i] / make.ms[i]);
   std::printf(

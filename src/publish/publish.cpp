@@ -111,21 +111,28 @@ std::string html(std::string_view bytes) {
   return out;
 }
 
-// UTF-8 text as a JavaScript string literal that can stand in a script.
-std::string jsString(std::string_view utf8) {
-  std::string out = "\"";
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    const char ch = utf8[i];
+// UTF-8 text as a JavaScript string literal that can stand in a script,
+// appended to `out`.
+void appendJsString(std::string& out, std::string_view utf8) {
+  out += '"';
+  size_t i = 0;
+  while (i < utf8.size()) {
+    size_t j = i;
+    while (j < utf8.size() && utf8[j] != '"' && utf8[j] != '\\' && utf8[j] != '<' &&
+           uint8_t(utf8[j]) >= 32)
+      ++j;
+    out.append(utf8.data() + i, j - i);
+    if (j == utf8.size()) break;
+    const char ch = utf8[j];
     if (ch == '"' || ch == '\\')
       out += '\\', out += ch;
     else if (ch == '<')
       out += "\\u003c";
-    else if (uint8_t(ch) < 32)
-      out += ' ';
     else
-      out += ch;
+      out += ' ';
+    i = j + 1;
   }
-  return out + "\"";
+  out += '"';
 }
 
 std::string utf8(std::string_view bytes) {
@@ -254,20 +261,24 @@ struct Site {
   }
 
   std::string searchIndex() const {
-    std::string out = "var CORVANE_INDEX = [\n";
+    std::string out = "var CORVANE_INDEX = [\n", words;
     for (int i : published) {
       const ScanCard& c = p.cards[size_t(i)];
-      std::string words;
+      words.clear();
       for (const std::string& line : c.lines) {
         for (char ch : line)
           if (uint8_t(ch) >= 32) words += ch;
         words += ' ';
       }
-      out += "[" + jsString(pageName(c.number)) + "," +
-             jsString(utf8(c.number == HOMECARD  ? p.name
-                           : c.header.keyname[0] ? c.header.keyname
-                                                 : c.fileName)) +
-             "," + jsString(utf8(words)) + "],\n";
+      out += '[';
+      appendJsString(out, pageName(c.number));
+      out += ',';
+      appendJsString(out, utf8(c.number == HOMECARD  ? p.name
+                               : c.header.keyname[0] ? c.header.keyname
+                                                     : c.fileName));
+      out += ',';
+      appendJsString(out, utf8(words));
+      out += "],\n";
     }
     return out + "];\n";
   }
@@ -322,7 +333,50 @@ std::string pageName(int card) {
   return std::string("card-") + ext + ".html";
 }
 
-std::vector<SiteFile> buildSite(const ScannedProject& p) {
+namespace {
+
+// Writes a site's files into a directory as they are made, from the
+// threads that make them. Every file is made new in the directory reached
+// once, by its single name, never through a link, with one write each: a
+// site is tens of thousands of small files, and making them is most of a
+// publish.
+struct SiteWriter {
+  int dir = -1;
+  std::string dirName;
+  const char* progress = nullptr;  // the project's name, when shown
+  size_t total = 0;                // the files to come, for the progress
+  std::atomic<size_t> done{0};
+  std::atomic<bool> failed{false};
+  std::string why;  // set once, by the first file that fails
+
+  void put(const SiteFile& f) {
+    if (failed) return;
+    int fd =
+        ::openat(dir, f.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    size_t put = 0;
+    while (fd >= 0 && put < f.bytes.size()) {
+      ssize_t n = ::write(fd, f.bytes.data() + put, f.bytes.size() - put);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      put += size_t(n);
+    }
+    int error = errno;
+    bool whole = fd >= 0 && put == f.bytes.size();
+    if (fd >= 0 && ::close(fd) != 0 && whole) whole = false, error = errno;
+    if (whole) {
+      const size_t count = ++done;
+      if (progress && (count % 64 == 0 || count == total))
+        std::fprintf(stderr, "\rPublishing %s: %zu of %zu files", progress, count, total);
+      return;
+    }
+    if (!failed.exchange(true))
+      why = dirName + "/" + f.name + " cannot be written: " + std::strerror(error);
+  }
+};
+
+// The site's files; each page, once made, goes to `writer` when there is
+// one, and the other files at the end.
+std::vector<SiteFile> makeSite(const ScannedProject& p, SiteWriter* writer) {
   Site site{p, {}, std::vector<char>(MAX_CARD_NUMBER + 1, 0)};
   for (size_t i = 0; i < p.cards.size(); ++i) {
     const ScanCard& c = p.cards[i];
@@ -335,6 +389,7 @@ std::vector<SiteFile> buildSite(const ScannedProject& p) {
       site.pages[size_t(c.number)] = 1;
   }
   std::vector<SiteFile> files(site.published.size() + 1);
+  if (writer) writer->total = site.published.size() + 6;
   files[0] = {"style.css", styleSheet()};
   // The pages are made apart from one another, a few threads sharing them.
   std::atomic<size_t> next{0};
@@ -342,6 +397,10 @@ std::vector<SiteFile> buildSite(const ScannedProject& p) {
     for (size_t k = next++; k < site.published.size(); k = next++) {
       const ScanCard& c = p.cards[size_t(site.published[k])];
       files[k + 1] = {pageName(c.number), site.page(c)};
+      if (writer) {
+        writer->put(files[k + 1]);
+        std::string().swap(files[k + 1].bytes);  // written: not kept
+      }
     }
   };
   std::vector<std::thread> helpers;
@@ -349,67 +408,40 @@ std::vector<SiteFile> buildSite(const ScannedProject& p) {
     helpers.emplace_back(work);
   work();
   for (std::thread& h : helpers) h.join();
+  const size_t pagesEnd = files.size();
   files.push_back({"index.html", site.indexPage()});
   files.push_back({"search.html", pageHead(html(p.name) + ": search") +
                                       site.navigation(p.cards[0]) + SEARCH_PAGE_BODY});
   files.push_back({"search-index.js", site.searchIndex()});
   files.push_back({"search.js", SEARCH_SCRIPT});
   files.push_back({SITE_MARK, "Made by corvane --publish; the next publish replaces it.\n"});
+  if (writer) {
+    writer->total = files.size();
+    writer->put(files[0]);
+    for (size_t i = pagesEnd; i < files.size(); ++i) writer->put(files[i]);
+  }
   return files;
 }
 
-int writeSite(const std::string& outDir, const std::vector<SiteFile>& files, std::string* failure,
+}  // namespace
+
+std::vector<SiteFile> buildSite(const ScannedProject& p) { return makeSite(p, nullptr); }
+
+int writeSite(const ScannedProject& p, const std::string& outDir, std::string* failure,
               const char* progress) {
-  // Every file is made new in the directory reached once, by its single
-  // name, never through a link, with one write each: a site is tens of
-  // thousands of small files, and making them is most of a publish.
-  const int dir = ::open(outDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) {
+  SiteWriter w;
+  w.dir = ::open(outDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (w.dir < 0) {
     *failure = outDir + " cannot be opened: " + std::strerror(errno);
     return 0;
   }
-  std::atomic<size_t> next{0}, done{0};
-  std::atomic<bool> failed{false};
-  std::string why;  // set once, by the thread that stops the others
-  auto work = [&](bool reporting) {
-    for (size_t i = next++; i < files.size() && !failed; i = next++) {
-      const SiteFile& f = files[i];
-      int fd =
-          ::openat(dir, f.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-      size_t put = 0;
-      while (fd >= 0 && put < f.bytes.size()) {
-        ssize_t n = ::write(fd, f.bytes.data() + put, f.bytes.size() - put);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        put += size_t(n);
-      }
-      const int error = errno;
-      const bool whole = fd >= 0 && put == f.bytes.size();
-      if ((fd >= 0 && ::close(fd) != 0) || !whole) {
-        if (!failed.exchange(true))
-          why =
-              outDir + "/" + f.name + " cannot be written: " + std::strerror(whole ? errno : error);
-        return;
-      }
-      const size_t count = ++done;
-      if (reporting && progress && (count % 64 == 0 || count == files.size()))
-        std::fprintf(stderr, "\rPublishing %s: %zu of %zu files", progress, count, files.size());
-    }
-  };
-  std::vector<std::thread> helpers;
-  for (int t = 1; t < SITE_THREADS && size_t(t) * 64 < files.size(); ++t)
-    helpers.emplace_back(work, false);
-  work(true);
-  for (std::thread& h : helpers) h.join();
-  ::close(dir);
-  if (progress) {
-    if (!failed)
-      std::fprintf(stderr, "\rPublishing %s: %zu of %zu files", progress, files.size(),
-                   files.size());
-    std::fputs("\n", stderr);
-  }
-  if (failed) *failure = why;
-  return failed ? 0 : 1;
+  w.dirName = outDir;
+  w.progress = progress;
+  makeSite(p, &w);
+  ::close(w.dir);
+  if (progress) std::fputs("\n", stderr);
+  if (w.failed) *failure = w.why;
+  return w.failed ? 0 : 1;
 }
 
 int publishCommand(const char* outDir, const char* name) {
@@ -441,7 +473,7 @@ int publishCommand(const char* outDir, const char* name) {
     }
   }
   fs::create_directories(out, e);
-  if (!writeSite(outDir, buildSite(p), &failure, progress ? name : nullptr)) {
+  if (!writeSite(p, outDir, &failure, progress ? name : nullptr)) {
     std::fprintf(stderr, "corvane: %s\n", failure.c_str());
     return 1;
   }

@@ -17,6 +17,10 @@ constexpr int CARD_FILE_LIMIT = LOAD_BUFFER_SIZE;
 bool splitLines(const uint8_t* bytes, int from, int end, bool older,
                 std::vector<std::string>& lines) {
   const uint8_t terminator = older ? '\r' : '\n';
+  // Room for the lines the terminators end, so that the lines are not
+  // moved as they come.
+  lines.reserve(size_t(
+      std::min<ptrdiff_t>(CARD_LINES, std::count(bytes + from, bytes + end, terminator) + 1)));
   int pos = from;
   while (pos < end && bytes[pos] && int(lines.size()) < CARD_LINES) {
     int span = std::min(end - pos, MAX_LINE_BYTES), n = 0;
@@ -75,26 +79,30 @@ void parseCard(const uint8_t* in, int count, bool homecard, ScanCard& c) {
     c.fault = "not a card file";
     return;
   }
-  std::vector<uint8_t> bytes(in, in + count);
-  const bool older = isOlderFormat(bytes[1]);
-  const int headerLength = bytes[3];
+  const bool older = isOlderFormat(in[1]);
+  const int headerLength = in[3];
   if (headerLength < 5 || headerLength > count) {
     c.fault = "its header is damaged";
     return;
   }
-  if (older)
-    for (int i = headerLength; i < count && bytes[size_t(i)]; ++i)
-      bytes[size_t(i)] = translateOlderCode(bytes[size_t(i)]);
-  if (!parseCardHeader(bytes.data(), headerLength, older, homecard, c.header) ||
+  // Only the older format's text is changed, so only it is copied.
+  std::vector<uint8_t> translated;
+  if (older) {
+    translated.assign(in, in + count);
+    for (int i = headerLength; i < count && translated[size_t(i)]; ++i)
+      translated[size_t(i)] = translateOlderCode(translated[size_t(i)]);
+  }
+  const uint8_t* bytes = older ? translated.data() : in;
+  if (!parseCardHeader(bytes, headerLength, older, homecard, c.header) ||
       (homecard && c.header.kind != KIND_HOME) || (!homecard && c.header.homecard)) {
     c.fault = "its header is damaged";
     return;
   }
-  if (std::memchr(bytes.data() + headerLength, 0, size_t(count - headerLength))) {
+  if (std::memchr(bytes + headerLength, 0, size_t(count - headerLength))) {
     c.fault = "a line holds a NUL byte";
     return;
   }
-  if (!splitLines(bytes.data(), headerLength, count, older, c.lines)) {
+  if (!splitLines(bytes, headerLength, count, older, c.lines)) {
     c.fault = "its text does not fit a card";
     c.lines.clear();
     return;

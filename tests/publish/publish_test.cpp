@@ -103,6 +103,16 @@ TEST_F(Publish, AnExistingDirectoryIsReplacedOnlyWhenAPublishMadeIt) {
   EXPECT_EQ(readFile("site/card-002.html"), site()["card-002.html"]);
 }
 
+TEST_F(Publish, TheSearchIndexQuotesWhatCouldEndItsStringsOrScript) {
+  writeFile("TOUR_/D1/why.001",
+            cardFile({.keyname = "w\"h\\y", .lines = {"1</script> \"q\" \\ caf\x82", "end"}}));
+  EXPECT_NE(site()["search-index.js"].find(
+                "[\"card-001.html\",\"w\\\"h\\\\y\",\"1\\u003c/script> \\\"q\\\" \\\\ "
+                "caf\xc3\xa9 end "),
+            std::string::npos)
+      << site()["search-index.js"];
+}
+
 TEST_F(Publish, TheWrittenSiteHoldsEveryFileAsBuiltAndNothingElse) {
   ASSERT_EQ(publishCommand("site", "TOUR"), 0);
   std::map<std::string, std::string> written;
@@ -118,7 +128,7 @@ TEST_F(Publish, WritingASiteNeverFollowsALinkInItsDirectory) {
   ScannedProject p;
   std::string failure;
   ASSERT_EQ(scanProject("TOUR", p, &failure), 1);
-  EXPECT_EQ(writeSite((dir / "out").string(), buildSite(p), &failure), 0);
+  EXPECT_EQ(writeSite(p, (dir / "out").string(), &failure), 0);
   EXPECT_NE(failure.find("home.html cannot be written"), std::string::npos) << failure;
   EXPECT_EQ(readFile("elsewhere"), "mine");
 }
