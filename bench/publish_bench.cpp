@@ -1,17 +1,20 @@
-// publish_bench [CARDS] [ROUNDS]: generates a project of CARDS cards
-// (default 32,000) in a temporary directory, then measures in the same run
-// the floor, reading every card file of the project once with POSIX open,
-// read and close, against Check Project (the project read whole, the
-// report and its text as --check prints it) and Publish (the project read
-// whole, the site built and written into a new directory each round, as
-// --publish writes it). One floor warms the cache; then floor, check and
-// publish take turns ROUNDS times (default 5). Each round gives a ratio to
-// its own floor; the median ratio is held against its budget (check at
-// most 1.5 times the floor, publish at most 3 times) and reported PASS or
-// OVER, with the lowest and highest ratio beside it. The peak memory of
-// each is the most the process held while it ran, over all rounds. The
-// exit status is non-zero when the project cannot be made, read or
-// published, never for OVER.
+// publish_bench [CARDS] [ROUNDS] [SITES]: generates a project of CARDS
+// cards (default 32,000) in a temporary directory, then measures in the
+// same run the floor, reading every card file of the project once with
+// POSIX open, read and close, against Check Project (the project read
+// whole, the report and its text as --check prints it) and Publish (the
+// project read whole, the site made and written into a new directory each
+// round, as --publish writes it; in SITES when given, else beside the
+// project). One floor warms the cache; then floor, the bare making of the
+// site's files, check and publish take turns ROUNDS times (default 5).
+// Each round gives a ratio to its own floor; the median ratio is held
+// against its budget (check at most 1.5 times the floor, publish at most
+// 3 times) and reported PASS or OVER, with the lowest and highest ratio
+// beside it. Making the site's files bare (POSIX open, write and close of
+// every file, one thread) shows what the file system alone costs a
+// publish. The peak memory of each is the most the process held above
+// what it held before, over all rounds. The exit status is non-zero when
+// the project cannot be made, read or published, never for OVER.
 #include <fcntl.h>
 #include <malloc.h>
 #include <stdlib.h>

@@ -114,11 +114,28 @@ TEST_F(Publish, TheSearchIndexQuotesWhatCouldEndItsStringsOrScript) {
 }
 
 TEST_F(Publish, TheWrittenSiteHoldsEveryFileAsBuiltAndNothingElse) {
-  ASSERT_EQ(publishCommand("site", "TOUR"), 0);
-  std::map<std::string, std::string> written;
-  for (const auto& e : std::filesystem::directory_iterator(dir / "site"))
-    written[e.path().filename().string()] = readFile("site/" + e.path().filename().string());
-  EXPECT_EQ(written, site());
+  // A small site, and one of enough pages to be made by several threads:
+  // a chain of cards from card 0 on.
+  for (int chain : {0, 300}) {
+    for (int n = 4; n < 4 + chain; ++n) {
+      char ext[4];
+      cardExtension(n, ext);
+      const std::string d = "TOUR_/D" + std::to_string(n / 100 + 1);
+      std::filesystem::create_directories(dir / d);
+      writeFile(d + "/c" + std::to_string(n) + "." + ext,
+                cardFile({.parent = n == 4 ? 0 : n - 1,
+                          .keyname = "c" + std::to_string(n),
+                          .lines = {"On to " + link(LINK_DOOR, "next", n + 1)}}));
+    }
+    if (chain) writeFile("TOUR_/D1/in.000", cardFile({.lines = {link(LINK_DOOR, "on", 4)}}));
+    std::filesystem::remove_all(dir / "site");
+    ASSERT_EQ(publishCommand("site", "TOUR"), 0);
+    std::map<std::string, std::string> written;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "site"))
+      written[e.path().filename().string()] = readFile("site/" + e.path().filename().string());
+    EXPECT_EQ(written.size(), 10u + size_t(chain)) << chain;
+    EXPECT_EQ(written, site()) << chain;
+  }
 }
 
 TEST_F(Publish, WritingASiteNeverFollowsALinkInItsDirectory) {
