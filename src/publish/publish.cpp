@@ -61,22 +61,29 @@ std::string styleSheet() {
 }
 
 // Each byte's code page 437 glyph in UTF-8 (at most three bytes), as it
-// stands in HTML text: the markup characters as their entities.
+// stands in plain text, in HTML text (the markup characters as their
+// entities) or in a script's string (the quote, the backslash and the
+// opening angle bracket escaped, the control codes left out).
+enum GlyphUse { IN_TEXT, IN_HTML, IN_SCRIPT };
 struct Glyphs {
   char bytes[256][7];
   uint8_t length[256];
-  Glyphs(bool markup) {
+  explicit Glyphs(GlyphUse use) {
     for (int b = 0; b < 256; ++b) {
       std::string g;
-      if (markup && b == '&')
+      if (use == IN_HTML && b == '&')
         g = "&amp;";
-      else if (markup && b == '<')
+      else if (use == IN_HTML && b == '<')
         g = "&lt;";
-      else if (markup && b == '>')
+      else if (use == IN_HTML && b == '>')
         g = "&gt;";
-      else if (markup && b == '"')
+      else if (use == IN_HTML && b == '"')
         g = "&quot;";
-      else
+      else if (use == IN_SCRIPT && (b == '"' || b == '\\'))
+        g = std::string("\\") + char(b);
+      else if (use == IN_SCRIPT && b == '<')
+        g = "\\u003c";
+      else if (use != IN_SCRIPT || b >= 32)
         appendUtf8(g, cp437ToUnicode[b]);
       std::memcpy(bytes[b], g.data(), g.size());
       length[b] = uint8_t(g.size());
@@ -95,11 +102,15 @@ struct Glyphs {
   }
 };
 const Glyphs& htmlGlyphs() {
-  static const Glyphs glyphs(true);
+  static const Glyphs glyphs(IN_HTML);
   return glyphs;
 }
 const Glyphs& textGlyphs() {
-  static const Glyphs glyphs(false);
+  static const Glyphs glyphs(IN_TEXT);
+  return glyphs;
+}
+const Glyphs& scriptGlyphs() {
+  static const Glyphs glyphs(IN_SCRIPT);
   return glyphs;
 }
 
@@ -261,24 +272,26 @@ struct Site {
   }
 
   std::string searchIndex() const {
-    std::string out = "var CORVANE_INDEX = [\n", words;
+    std::string out = "var CORVANE_INDEX = [\n";
+    size_t text = 0;
+    for (int i : published)
+      for (const std::string& line : p.cards[size_t(i)].lines) text += line.size() + 1;
+    out.reserve(text + text / 4 + published.size() * 64);
     for (int i : published) {
       const ScanCard& c = p.cards[size_t(i)];
-      words.clear();
-      for (const std::string& line : c.lines) {
-        for (char ch : line)
-          if (uint8_t(ch) >= 32) words += ch;
-        words += ' ';
-      }
       out += '[';
       appendJsString(out, pageName(c.number));
       out += ',';
       appendJsString(out, utf8(c.number == HOMECARD  ? p.name
                                : c.header.keyname[0] ? c.header.keyname
                                                      : c.fileName));
-      out += ',';
-      appendJsString(out, utf8(words));
-      out += "],\n";
+      // The card's words: its lines, each ended by a space.
+      out += ",\"";
+      for (const std::string& line : c.lines) {
+        scriptGlyphs().append(out, line);
+        out += ' ';
+      }
+      out += "\"],\n";
     }
     return out + "];\n";
   }
@@ -391,7 +404,13 @@ std::vector<SiteFile> makeSite(const ScannedProject& p, SiteWriter* writer) {
   std::vector<SiteFile> files(site.published.size() + 1);
   if (writer) writer->total = site.published.size() + 6;
   files[0] = {"style.css", styleSheet()};
-  // The pages are made apart from one another, a few threads sharing them.
+  // The pages are made apart from one another, a few threads sharing them,
+  // while one more makes the map and the search index.
+  std::string map, index;
+  std::thread whole([&] {
+    map = site.indexPage();
+    index = site.searchIndex();
+  });
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t k = next++; k < site.published.size(); k = next++) {
@@ -408,11 +427,12 @@ std::vector<SiteFile> makeSite(const ScannedProject& p, SiteWriter* writer) {
     helpers.emplace_back(work);
   work();
   for (std::thread& h : helpers) h.join();
+  whole.join();
   const size_t pagesEnd = files.size();
-  files.push_back({"index.html", site.indexPage()});
+  files.push_back({"index.html", std::move(map)});
   files.push_back({"search.html", pageHead(html(p.name) + ": search") +
                                       site.navigation(p.cards[0]) + SEARCH_PAGE_BODY});
-  files.push_back({"search-index.js", site.searchIndex()});
+  files.push_back({"search-index.js", std::move(index)});
   files.push_back({"search.js", SEARCH_SCRIPT});
   files.push_back({SITE_MARK, "Made by corvane --publish; the next publish replaces it.\n"});
   if (writer) {
