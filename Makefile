@@ -2,8 +2,9 @@
 # project, `make test` runs
 # every test, `make bench` measures the terminal path
 # (start-up and idle, single keystrokes, the project list build, a search
-# across every card against grep, the compile, and FileView's paging on a
-# 1 MB and a 1 GB file), then saves killed at random moments.
+# across every card against grep, the compile, FileView's paging on a
+# 1 MB and a 1 GB file, and the project check and publish), then saves
+# killed at random moments.
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -47,13 +48,14 @@ BENCH_BUILD ?= build-bench
 CRASH_TRIALS ?= 240
 bench: $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BENCH=ON -DCORVANE_TESTS=OFF
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target corvane startup_bench keystroke_bench list_bench search_bench compile_bench fileview_bench
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target corvane startup_bench keystroke_bench list_bench search_bench compile_bench fileview_bench publish_bench
 	$(BENCH_BUILD)/startup_bench $(BENCH_BUILD)/corvane
 	$(BENCH_BUILD)/keystroke_bench $(BENCH_BUILD)/corvane
 	$(BENCH_BUILD)/list_bench
 	$(BENCH_BUILD)/search_bench
 	$(BENCH_BUILD)/compile_bench
 	$(BENCH_BUILD)/fileview_bench
+	$(BENCH_BUILD)/publish_bench
 	cmake --build $(BUILD) -j $(JOBS) --target corvane_tests
 	CRASH_TRIALS=$(CRASH_TRIALS) $(BUILD)/corvane_tests --gtest_filter='CrashDuringSaves.*'
 

@@ -1,12 +1,16 @@
 #include "publish/publish.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "editor/card_file.h"
 #include "editor/card_window.h"
@@ -18,6 +22,9 @@
 #include "ui/configuration.h"
 
 namespace {
+
+// The threads that make and write a site's pages.
+constexpr int SITE_THREADS = 4;
 
 // The sixteen colours of the text screen.
 constexpr const char* PALETTE[16] = {
@@ -62,41 +69,96 @@ std::string styleSheet() {
   return css;
 }
 
+// Each byte's code page 437 glyph in UTF-8 (at most three bytes), as it
+// stands in plain text, in HTML text (the markup characters as their
+// entities) or in a script's string (the quote, the backslash and the
+// opening angle bracket escaped, the control codes left out).
+enum GlyphUse { IN_TEXT, IN_HTML, IN_SCRIPT };
+struct Glyphs {
+  char bytes[256][7];
+  uint8_t length[256];
+  explicit Glyphs(GlyphUse use) {
+    for (int b = 0; b < 256; ++b) {
+      std::string g;
+      if (use == IN_HTML && b == '&')
+        g = "&amp;";
+      else if (use == IN_HTML && b == '<')
+        g = "&lt;";
+      else if (use == IN_HTML && b == '>')
+        g = "&gt;";
+      else if (use == IN_HTML && b == '"')
+        g = "&quot;";
+      else if (use == IN_SCRIPT && (b == '"' || b == '\\'))
+        g = std::string("\\") + char(b);
+      else if (use == IN_SCRIPT && b == '<')
+        g = "\\u003c";
+      else if (use != IN_SCRIPT || b >= 32)
+        appendUtf8(g, cp437ToUnicode[b]);
+      std::memcpy(bytes[b], g.data(), g.size());
+      length[b] = uint8_t(g.size());
+    }
+  }
+  // Runs of bytes that stand for themselves go over at once.
+  void append(std::string& out, std::string_view in) const {
+    size_t i = 0;
+    while (i < in.size()) {
+      size_t j = i;
+      while (j < in.size() && length[uint8_t(in[j])] == 1 && bytes[uint8_t(in[j])][0] == in[j]) ++j;
+      out.append(in.data() + i, j - i);
+      if (j < in.size()) out.append(bytes[uint8_t(in[j])], length[uint8_t(in[j])]), ++j;
+      i = j;
+    }
+  }
+};
+const Glyphs& htmlGlyphs() {
+  static const Glyphs glyphs(IN_HTML);
+  return glyphs;
+}
+const Glyphs& textGlyphs() {
+  static const Glyphs glyphs(IN_TEXT);
+  return glyphs;
+}
+const Glyphs& scriptGlyphs() {
+  static const Glyphs glyphs(IN_SCRIPT);
+  return glyphs;
+}
+
 // Card bytes as HTML text: each byte its code page 437 glyph.
 std::string html(std::string_view bytes) {
   std::string out;
-  for (char ch : bytes) {
-    switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: appendUtf8(out, cp437ToUnicode[uint8_t(ch)]);
-    }
-  }
+  out.reserve(bytes.size());
+  htmlGlyphs().append(out, bytes);
   return out;
 }
 
-// UTF-8 text as a JavaScript string literal that can stand in a script.
-std::string jsString(std::string_view utf8) {
-  std::string out = "\"";
-  for (size_t i = 0; i < utf8.size(); ++i) {
-    const char ch = utf8[i];
+// UTF-8 text as a JavaScript string literal that can stand in a script,
+// appended to `out`.
+void appendJsString(std::string& out, std::string_view utf8) {
+  out += '"';
+  size_t i = 0;
+  while (i < utf8.size()) {
+    size_t j = i;
+    while (j < utf8.size() && utf8[j] != '"' && utf8[j] != '\\' && utf8[j] != '<' &&
+           uint8_t(utf8[j]) >= 32)
+      ++j;
+    out.append(utf8.data() + i, j - i);
+    if (j == utf8.size()) break;
+    const char ch = utf8[j];
     if (ch == '"' || ch == '\\')
       out += '\\', out += ch;
     else if (ch == '<')
       out += "\\u003c";
-    else if (uint8_t(ch) < 32)
-      out += ' ';
     else
-      out += ch;
+      out += ' ';
+    i = j + 1;
   }
-  return out + "\"";
+  out += '"';
 }
 
 std::string utf8(std::string_view bytes) {
   std::string out;
-  for (char ch : bytes) appendUtf8(out, cp437ToUnicode[uint8_t(ch)]);
+  out.reserve(bytes.size());
+  textGlyphs().append(out, bytes);
   return out;
 }
 
@@ -115,11 +177,15 @@ const char* linkClass(uint8_t code) {
 
 struct Site {
   const ScannedProject& p;
-  std::vector<int> published;           // card indexes, the Homecard first
-  std::set<int> pages;                  // card numbers with a page
+  std::vector<int> published;  // card indexes, the Homecard first
+  std::vector<char> pages;     // by card number: it has a page
+  bool homePage = false;
   std::map<int, SitePicture> pictures;  // by card index: the graphic cards'
 
-  bool hasPage(int card) const { return pages.count(card) > 0; }
+  bool hasPage(int card) const {
+    if (card == HOMECARD) return homePage;
+    return card >= 0 && card < int(pages.size()) && pages[size_t(card)];
+  }
 
   std::string title(const ScanCard& c) const {
     if (c.number == HOMECARD) return html(p.name);
@@ -240,22 +306,29 @@ struct Site {
     return out + "</main>\n</body>\n</html>\n";
   }
 
-  // The tree of the published cards, as the map draws it.
-  void mapOf(int index, std::set<int>& seen, std::string& out) const {
+  // The tree of the published cards, as the map draws it, each card under
+  // the first that reaches it.
+  void mapOf(int index, std::vector<char>& seen, std::string& out) const {
     const ScanCard& c = p.cards[size_t(index)];
     out += "<li><a href=\"" + pageName(c.number) + "\">" + title(c) + "</a>";
-    std::string children;
+    const size_t open = out.size();
+    out += "\n<ul>\n";
     for (const ScanLink& l : c.links) {
       int to = scanIndexOf(p, l.target);
-      if (!isTreeLink(l.code) || to < 0 || !hasPage(l.target) || !seen.insert(to).second) continue;
-      mapOf(to, seen, children);
+      if (!isTreeLink(l.code) || to < 0 || !hasPage(l.target) || seen[size_t(to)]) continue;
+      seen[size_t(to)] = 1;
+      mapOf(to, seen, out);
     }
-    if (!children.empty()) out += "\n<ul>\n" + children + "</ul>\n";
+    if (out.size() == open + 6)
+      out.resize(open);
+    else
+      out += "</ul>\n";
     out += "</li>\n";
   }
 
   std::string indexPage() const {
-    std::set<int> seen{0};
+    std::vector<char> seen(p.cards.size(), 0);
+    seen[0] = 1;
     std::string tree;
     mapOf(0, seen, tree);
     return pageHead(html(p.name) + ": map") + navigation(p.cards[0]) +
@@ -264,19 +337,25 @@ struct Site {
 
   std::string searchIndex() const {
     std::string out = "var CORVANE_INDEX = [\n";
+    size_t text = 0;
+    for (int i : published)
+      for (const std::string& line : p.cards[size_t(i)].lines) text += line.size() + 1;
+    out.reserve(text + text / 4 + published.size() * 64);
     for (int i : published) {
       const ScanCard& c = p.cards[size_t(i)];
-      std::string words;
+      out += '[';
+      appendJsString(out, pageName(c.number));
+      out += ',';
+      appendJsString(out, utf8(c.number == HOMECARD  ? p.name
+                               : c.header.keyname[0] ? c.header.keyname
+                                                     : c.fileName));
+      // The card's words: its lines, each ended by a space.
+      out += ",\"";
       for (const std::string& line : c.lines) {
-        for (char ch : line)
-          if (uint8_t(ch) >= 32) words += ch;
-        words += ' ';
+        scriptGlyphs().append(out, line);
+        out += ' ';
       }
-      out += "[" + jsString(pageName(c.number)) + "," +
-             jsString(utf8(c.number == HOMECARD  ? p.name
-                           : c.header.keyname[0] ? c.header.keyname
-                                                 : c.fileName)) +
-             "," + jsString(utf8(words)) + "],\n";
+      out += "\"],\n";
     }
     return out + "];\n";
   }
@@ -355,14 +434,60 @@ std::string pictureName(int card) {
   return std::string("card-") + ext + ".png";
 }
 
-std::vector<SiteFile> buildSite(const ScannedProject& p) {
-  Site site{p, {}, {}, {}};
+namespace {
+
+// Writes a site's files into a directory as they are made, from the
+// threads that make them. Every file is made new in the directory reached
+// once, by its single name, never through a link, with one write each: a
+// site is tens of thousands of small files, and making them is most of a
+// publish.
+struct SiteWriter {
+  int dir = -1;
+  std::string dirName;
+  const char* progress = nullptr;  // the project's name, when shown
+  size_t total = 0;                // the files to come, for the progress
+  std::atomic<size_t> done{0};
+  std::atomic<bool> failed{false};
+  std::string why;  // set once, by the first file that fails
+
+  void put(const SiteFile& f) {
+    if (failed) return;
+    int fd =
+        ::openat(dir, f.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    size_t put = 0;
+    while (fd >= 0 && put < f.bytes.size()) {
+      ssize_t n = ::write(fd, f.bytes.data() + put, f.bytes.size() - put);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      put += size_t(n);
+    }
+    int error = errno;
+    bool whole = fd >= 0 && put == f.bytes.size();
+    if (fd >= 0 && ::close(fd) != 0 && whole) whole = false, error = errno;
+    if (whole) {
+      const size_t count = ++done;
+      if (progress && (count % 64 == 0 || count == total))
+        std::fprintf(stderr, "\rPublishing %s: %zu of %zu files", progress, count, total);
+      return;
+    }
+    if (!failed.exchange(true))
+      why = dirName + "/" + f.name + " cannot be written: " + std::strerror(error);
+  }
+};
+
+// The site's files; each page, once made, goes to `writer` when there is
+// one, and the other files at the end.
+std::vector<SiteFile> makeSite(const ScannedProject& p, SiteWriter* writer) {
+  Site site{p, {}, std::vector<char>(MAX_CARD_NUMBER + 1, 0), false, {}};
   for (size_t i = 0; i < p.cards.size(); ++i) {
     const ScanCard& c = p.cards[i];
     if (!p.reached[i] || c.state != SCAN_READ) continue;
     if (c.number != HOMECARD && p.fileOf[size_t(c.number)] != int(i)) continue;
     site.published.push_back(int(i));
-    site.pages.insert(c.number);
+    if (c.number == HOMECARD)
+      site.homePage = true;
+    else
+      site.pages[size_t(c.number)] = 1;
   }
   for (int i : site.published) {
     const ScanCard& c = p.cards[size_t(i)];
@@ -372,22 +497,74 @@ std::vector<SiteFile> buildSite(const ScannedProject& p) {
       std::fprintf(stderr, "corvane: %s: %s; its page shows the card's text\n", c.fileName.c_str(),
                    s.fault.c_str());
   }
-  std::vector<SiteFile> files;
-  files.push_back({"style.css", styleSheet()});
+  std::vector<SiteFile> files(site.published.size() + 1);
+  if (writer) writer->total = site.published.size() + site.pictures.size() + 6;
+  files[0] = {"style.css", styleSheet()};
+  // The pages are made apart from one another, a few threads sharing them,
+  // while one more makes the map and the search index.
+  std::string map, index;
+  std::thread whole([&] {
+    map = site.indexPage();
+    index = site.searchIndex();
+  });
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t k = next++; k < site.published.size(); k = next++) {
+      const ScanCard& c = p.cards[size_t(site.published[k])];
+      files[k + 1] = {pageName(c.number), site.page(site.published[k])};
+      if (writer) {
+        writer->put(files[k + 1]);
+        std::string().swap(files[k + 1].bytes);  // written: not kept
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < SITE_THREADS && size_t(t) * 64 < site.published.size(); ++t)
+    helpers.emplace_back(work);
+  work();
+  for (std::thread& h : helpers) h.join();
+  whole.join();
+  // The pictures, drawn already, are written with the files after the
+  // pages.
+  const size_t pagesEnd = files.size();
   for (int i : site.published) {
-    const int number = p.cards[size_t(i)].number;
-    files.push_back({pageName(number), site.page(i)});
     const auto shown = site.pictures.find(i);
     if (shown != site.pictures.end() && !shown->second.png.empty())
-      files.push_back({pictureName(number), shown->second.png});
+      files.push_back({pictureName(p.cards[size_t(i)].number), shown->second.png});
   }
-  files.push_back({"index.html", site.indexPage()});
+  files.push_back({"index.html", std::move(map)});
   files.push_back({"search.html", pageHead(html(p.name) + ": search") +
                                       site.navigation(p.cards[0]) + SEARCH_PAGE_BODY});
-  files.push_back({"search-index.js", site.searchIndex()});
+  files.push_back({"search-index.js", std::move(index)});
   files.push_back({"search.js", SEARCH_SCRIPT});
   files.push_back({SITE_MARK, "Made by corvane --publish; the next publish replaces it.\n"});
+  if (writer) {
+    writer->total = files.size();
+    writer->put(files[0]);
+    for (size_t i = pagesEnd; i < files.size(); ++i) writer->put(files[i]);
+  }
   return files;
+}
+
+}  // namespace
+
+std::vector<SiteFile> buildSite(const ScannedProject& p) { return makeSite(p, nullptr); }
+
+int writeSite(const ScannedProject& p, const std::string& outDir, std::string* failure,
+              const char* progress) {
+  SiteWriter w;
+  w.dir = ::open(outDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (w.dir < 0) {
+    *failure = outDir + " cannot be opened: " + std::strerror(errno);
+    return 0;
+  }
+  w.dirName = outDir;
+  w.progress = progress;
+  makeSite(p, &w);
+  ::close(w.dir);
+  if (progress) std::fputs("\n", stderr);
+  if (w.failed) *failure = w.why;
+  return w.failed ? 0 : 1;
 }
 
 int publishCommand(const char* outDir, const char* name) {
@@ -421,17 +598,9 @@ int publishCommand(const char* outDir, const char* name) {
     }
   }
   fs::create_directories(out, e);
-  std::vector<SiteFile> files = buildSite(p);
-  for (size_t i = 0; i < files.size(); ++i) {
-    std::ofstream f(out / files[i].name, std::ios::binary);
-    f.write(files[i].bytes.data(), std::streamsize(files[i].bytes.size()));
-    if (!f.good()) {
-      std::fprintf(stderr, "corvane: %s cannot be written\n", (out / files[i].name).c_str());
-      return 1;
-    }
-    if (progress && (i % 64 == 0 || i + 1 == files.size()))
-      std::fprintf(stderr, "\rPublishing %s: %zu of %zu files", name, i + 1, files.size());
+  if (!writeSite(p, outDir, &failure, progress ? name : nullptr)) {
+    std::fprintf(stderr, "corvane: %s\n", failure.c_str());
+    return 1;
   }
-  if (progress) std::fputs("\n", stderr);
   return 0;
 }

@@ -6,6 +6,7 @@
 // the tree of cards and a search page over every card.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "tools/project_scan.h"
 
@@ -25,6 +26,14 @@ struct SiteFile {
   std::string bytes;
 };
 std::vector<SiteFile> buildSite(const ScannedProject& p);
+
+// Writes the site of a project read by scanProject, the files buildSite
+// gives, into the existing directory `outDir`, which holds none of them
+// yet; each page is written as soon as it is made. 1 written; 0 with what
+// failed in `*failure`. `progress`, when given, is the project name shown
+// on standard error as the files are written.
+int writeSite(const ScannedProject& p, const std::string& outDir, std::string* failure,
+              const char* progress = nullptr);
 
 // The file that marks a directory as one a publish made, which a later
 // publish may replace.

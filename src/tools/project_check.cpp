@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <set>
 
 #include "editor/card_file.h"
 #include "editor/card_window.h"
@@ -245,10 +244,12 @@ CheckReport checkProject(const ScannedProject& p) {
   std::vector<std::vector<size_t>> from(count);
   for (size_t i = 0; i < count; ++i) {
     if (!reached(i)) continue;
-    std::set<int> seen;
+    // The cards are taken in order, so a card already linked from this
+    // one ends its list.
     for (const ScanLink& l : p.cards[i].links) {
       int to = scanIndexOf(p, l.target);
-      if (to >= 0 && seen.insert(to).second) from[size_t(to)].push_back(i);
+      if (to >= 0 && (from[size_t(to)].empty() || from[size_t(to)].back() != i))
+        from[size_t(to)].push_back(i);
     }
   }
   for (size_t i = 0; i < count; ++i) {
@@ -275,10 +276,36 @@ CheckReport checkProject(const ScannedProject& p) {
 std::string checkReportText(const CheckReport& r) {
   std::string out = r.summary + "\n";
   for (const CheckSection& s : r.sections) {
-    out += "\n" + s.heading + ":\n";
-    for (const CheckLine& l : s.lines) out += "  " + l.text + "\n";
+    out += '\n';
+    out += s.heading;
+    out += ":\n";
+    for (const CheckLine& l : s.lines) {
+      out += "  ";
+      out += l.text;
+      out += '\n';
+    }
   }
   return out;
+}
+
+std::string checkReportUtf8(const CheckReport& r) {
+  const std::string bytes = checkReportText(r);
+  std::string text;
+  text.reserve(bytes.size());
+  // Line ends stay as they are; every other byte is its glyph, and the
+  // printable ASCII ones are their own.
+  for (size_t i = 0; i < bytes.size();) {
+    size_t j = i;
+    while (j < bytes.size() && bytes[j] >= 32 && bytes[j] < 127) ++j;
+    text.append(bytes, i, j - i);
+    if (j == bytes.size()) break;
+    if (bytes[j] == '\n')
+      text += '\n';
+    else
+      appendUtf8(text, cp437ToUnicode[uint8_t(bytes[j])]);
+    i = j + 1;
+  }
+  return text;
 }
 
 int checkCommand(const char* name) {
@@ -290,13 +317,7 @@ int checkCommand(const char* name) {
     return 2;
   }
   CheckReport r = checkProject(p);
-  std::string text;
-  // Line ends and tabs stay as they are; every other byte is its glyph.
-  for (char ch : checkReportText(r))
-    if (ch == '\n')
-      text += ch;
-    else
-      appendUtf8(text, cp437ToUnicode[uint8_t(ch)]);
+  const std::string text = checkReportUtf8(r);
   std::fwrite(text.data(), 1, text.size(), stdout);
   return r.problems ? 1 : 0;
 }

@@ -40,6 +40,9 @@ CheckReport checkProject(const ScannedProject& p);
 // indented.
 std::string checkReportText(const CheckReport& r);
 
+// The report's text as --check prints it, each byte its glyph in UTF-8.
+std::string checkReportUtf8(const CheckReport& r);
+
 // corvane --check NAME: prints the report on standard output. 0 when the
 // project has no problem, 1 when it has, 2 when it cannot be read.
 int checkCommand(const char* name);

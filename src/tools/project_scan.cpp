@@ -17,6 +17,10 @@ constexpr int CARD_FILE_LIMIT = LOAD_BUFFER_SIZE;
 bool splitLines(const uint8_t* bytes, int from, int end, bool older,
                 std::vector<std::string>& lines) {
   const uint8_t terminator = older ? '\r' : '\n';
+  // Room for the lines the terminators end, so that the lines are not
+  // moved as they come.
+  lines.reserve(size_t(
+      std::min<ptrdiff_t>(CARD_LINES, std::count(bytes + from, bytes + end, terminator) + 1)));
   int pos = from;
   while (pos < end && bytes[pos] && int(lines.size()) < CARD_LINES) {
     int span = std::min(end - pos, MAX_LINE_BYTES), n = 0;
@@ -75,26 +79,30 @@ void parseCard(const uint8_t* in, int count, bool homecard, ScanCard& c) {
     c.fault = "not a card file";
     return;
   }
-  std::vector<uint8_t> bytes(in, in + count);
-  const bool older = isOlderFormat(bytes[1]);
-  const int headerLength = bytes[3];
+  const bool older = isOlderFormat(in[1]);
+  const int headerLength = in[3];
   if (headerLength < 5 || headerLength > count) {
     c.fault = "its header is damaged";
     return;
   }
-  if (older)
-    for (int i = headerLength; i < count && bytes[size_t(i)]; ++i)
-      bytes[size_t(i)] = translateOlderCode(bytes[size_t(i)]);
-  if (!parseCardHeader(bytes.data(), headerLength, older, homecard, c.header) ||
+  // Only the older format's text is changed, so only it is copied.
+  std::vector<uint8_t> translated;
+  if (older) {
+    translated.assign(in, in + count);
+    for (int i = headerLength; i < count && translated[size_t(i)]; ++i)
+      translated[size_t(i)] = translateOlderCode(translated[size_t(i)]);
+  }
+  const uint8_t* bytes = older ? translated.data() : in;
+  if (!parseCardHeader(bytes, headerLength, older, homecard, c.header) ||
       (homecard && c.header.kind != KIND_HOME) || (!homecard && c.header.homecard)) {
     c.fault = "its header is damaged";
     return;
   }
-  if (std::memchr(bytes.data() + headerLength, 0, size_t(count - headerLength))) {
+  if (std::memchr(bytes + headerLength, 0, size_t(count - headerLength))) {
     c.fault = "a line holds a NUL byte";
     return;
   }
-  if (!splitLines(bytes.data(), headerLength, count, older, c.lines)) {
+  if (!splitLines(bytes, headerLength, count, older, c.lines)) {
     c.fault = "its text does not fit a card";
     c.lines.clear();
     return;
@@ -215,28 +223,38 @@ int scanProject(const char* name, ScannedProject& p, std::string* failure,
     for (const std::string& d : dosListDirectory(p.dirName.c_str(), false, true))
       if (directoryNumber(d) > 0) directories.push_back(directoryNumber(d));
   std::sort(directories.begin(), directories.end());
-  std::vector<std::string> names;
+  // The card files found, sorted before any card is made of them.
+  struct Found {
+    int number;
+    size_t directory;
+    std::string file;
+  };
+  std::vector<Found> found;
+  std::vector<std::string> dirs;
   for (size_t k = 0; k < directories.size(); ++k) {
     const int d = directories[k];
-    const std::string dir = p.dirName + "\\D" + std::to_string(d);
-    for (const std::string& file : dosListDirectory(dir.c_str(), true, false)) {
+    dirs.push_back(p.dirName + "\\D" + std::to_string(d));
+    for (std::string& file : dosListDirectory(dirs.back().c_str(), true, false)) {
       int number = cardNumberOfName(file.c_str());
       if (number < 0 || number / 100 + 1 != d || !sameExtension(file, number)) continue;
-      ScanCard c;
-      c.number = number;
-      c.fileName = file;
-      c.path = dir + "\\" + file;
-      p.cards.push_back(std::move(c));
+      found.push_back({number, k, std::move(file)});
     }
     if (progress) progress(int(k) + 1, int(directories.size()));
   }
   // Cards in number order; of the files of one number, the first listed
   // is the one its links lead to, as when the editor finds it.
-  std::stable_sort(p.cards.begin() + 1, p.cards.end(),
-                   [](const ScanCard& a, const ScanCard& b) { return a.number < b.number; });
-  for (size_t i = 1; i < p.cards.size(); ++i) {
-    if (p.fileOf[size_t(p.cards[i].number)] < 0) p.fileOf[size_t(p.cards[i].number)] = int(i);
-    names.push_back(p.cards[i].path);
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Found& a, const Found& b) { return a.number < b.number; });
+  std::vector<std::string> names;
+  names.reserve(found.size());
+  p.cards.reserve(found.size() + 1);
+  for (Found& f : found) {
+    ScanCard& c = p.cards.emplace_back();
+    c.number = f.number;
+    c.path = dirs[f.directory] + "\\" + f.file;
+    c.fileName = std::move(f.file);
+    if (p.fileOf[size_t(c.number)] < 0) p.fileOf[size_t(c.number)] = int(p.cards.size() - 1);
+    names.push_back(c.path);
   }
   Together t{&p, std::vector<char>(names.size(), 0)};
   const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));

@@ -105,6 +105,53 @@ TEST_F(Publish, AnExistingDirectoryIsReplacedOnlyWhenAPublishMadeIt) {
   EXPECT_EQ(readFile("site/card-002.html"), site()["card-002.html"]);
 }
 
+TEST_F(Publish, TheSearchIndexQuotesWhatCouldEndItsStringsOrScript) {
+  writeFile("TOUR_/D1/why.001",
+            cardFile({.keyname = "w\"h\\y", .lines = {"1</script> \"q\" \\ caf\x82", "end"}}));
+  EXPECT_NE(site()["search-index.js"].find(
+                "[\"card-001.html\",\"w\\\"h\\\\y\",\"1\\u003c/script> \\\"q\\\" \\\\ "
+                "caf\xc3\xa9 end "),
+            std::string::npos)
+      << site()["search-index.js"];
+}
+
+TEST_F(Publish, TheWrittenSiteHoldsEveryFileAsBuiltAndNothingElse) {
+  // A small site, and one of enough pages to be made by several threads:
+  // a chain of cards from card 0 on.
+  for (int chain : {0, 300}) {
+    for (int n = 4; n < 4 + chain; ++n) {
+      char ext[4];
+      cardExtension(n, ext);
+      const std::string d = "TOUR_/D" + std::to_string(n / 100 + 1);
+      std::filesystem::create_directories(dir / d);
+      writeFile(d + "/c" + std::to_string(n) + "." + ext,
+                cardFile({.parent = n == 4 ? 0 : n - 1,
+                          .keyname = "c" + std::to_string(n),
+                          .lines = {"On to " + link(LINK_DOOR, "next", n + 1)}}));
+    }
+    if (chain) writeFile("TOUR_/D1/in.000", cardFile({.lines = {link(LINK_DOOR, "on", 4)}}));
+    std::filesystem::remove_all(dir / "site");
+    ASSERT_EQ(publishCommand("site", "TOUR"), 0);
+    std::map<std::string, std::string> written;
+    for (const auto& e : std::filesystem::directory_iterator(dir / "site"))
+      written[e.path().filename().string()] = readFile("site/" + e.path().filename().string());
+    EXPECT_EQ(written.size(), 10u + size_t(chain)) << chain;
+    EXPECT_EQ(written, site()) << chain;
+  }
+}
+
+TEST_F(Publish, WritingASiteNeverFollowsALinkInItsDirectory) {
+  std::filesystem::create_directories(dir / "out");
+  writeFile("elsewhere", "mine");
+  std::filesystem::create_symlink(dir / "elsewhere", dir / "out" / "home.html");
+  ScannedProject p;
+  std::string failure;
+  ASSERT_EQ(scanProject("TOUR", p, &failure), 1);
+  EXPECT_EQ(writeSite(p, (dir / "out").string(), &failure), 0);
+  EXPECT_NE(failure.find("home.html cannot be written"), std::string::npos) << failure;
+  EXPECT_EQ(readFile("elsewhere"), "mine");
+}
+
 TEST_F(Publish, TheColoursAreThoseOfTheConfigurationFileTheEditorWouldRead) {
   // A file as the editor saves it, with the Door links yellow on blue.
   colourItems[COLOUR_DOOR_LINK] = 0x1E00;

@@ -201,4 +201,13 @@ TEST_F(CheckProject, TheCommandPrintsTheReportAndAnswersByItsProblems) {
             "corvane: There is no Homecard NONE in this directory\n");
 }
 
+TEST_F(CheckProject, TheCommandPrintsEachByteAsItsGlyph) {
+  writeSound();
+  writeCard(3, "Roar", {.kind = KIND_COMMAND, .parent = 0, .lines = {"CAF\x82 \x7f~"}});
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(checkCommand("TOUR"), 1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("\n  Roar.003 line 1: CAF\xc3\xa9 \xe2\x8c\x82~\n"), std::string::npos) << out;
+}
+
 }  // namespace
