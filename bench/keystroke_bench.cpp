@@ -10,6 +10,7 @@
 // resident set of that run beside the scratch card's (--memory: that run
 // alone). It reports; it does not judge. The exit status is non-zero
 // only when the editor failed to start, to answer or to leave properly.
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -330,8 +331,21 @@ long statusKb(pid_t pid, const char* field) {
   return at == std::string::npos ? -1 : std::atol(status.c_str() + at + std::strlen(field));
 }
 
-long peakRssKb = -1;
+long peakRssKb = -1;       // at the end of the key cases
+long startPeakRssKb = -1;  // the scratch card as it starts
 double firstFrameMs = -1;  // from the fork to the first whole frame
+
+// Drops the pages of file `path` from the page cache, once they are on
+// the disk, so that the next start maps them as any first start would:
+// pages a fresh link left in the cache can come in larger pieces, which
+// count whole in the resident set.
+void dropFromPageCache(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return;
+  fdatasync(fd);
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  close(fd);
+}
 
 // The large project: the generator's 32,000 cards, its list built since
 // the start (the editor offers to build it, as the project has none yet),
@@ -436,7 +450,7 @@ bool run(const std::string& program, const std::string& dir, int keys, std::vect
   pumpUntilQuiet(s, settleMs);
   // No keys: the card as it starts, for the memory figures alone.
   if (keys == 0) {
-    peakRssKb = statusKb(s.pid, "VmHWM:");
+    startPeakRssKb = statusKb(s.pid, "VmHWM:");
     exit = leave(s);
     killSession(s);
     return true;
@@ -665,7 +679,10 @@ void reportKeys(const std::vector<Case>& cases, const Comparison& nano, const st
 
 // The peak resident sets: the scratch card's and the large project's.
 void reportMemory(const LargeRun& large, bool ran) {
-  if (peakRssKb >= 0) std::printf("peak resident set, scratch card: %ld kB\n", peakRssKb);
+  std::printf(
+      "memory, each from a run of its own with the program's pages first dropped from the\n"
+      "page cache, as at a first start (a program just linked can show a few hundred kB more):\n");
+  if (startPeakRssKb >= 0) std::printf("peak resident set, scratch card: %ld kB\n", startPeakRssKb);
   if (!ran) {
     std::printf("peak resident set, %d-card project: the run failed\n", largeCards);
     return;
@@ -722,7 +739,7 @@ int main(int argc, char** argv) {
       program.c_str(), cardName, cardLines, lineLength, keys, COLS, ROWS);
   std::vector<Case> cases;
   ExitCheck e;
-  const bool ran = run(program, scratch, keys, cases, e);
+  bool ran = memoryOnly || run(program, scratch, keys, cases, e);
   Comparison nano;
   const std::string nanoPath = findInPath("nano");
   if (ran && !memoryOnly && !nanoPath.empty()) {
@@ -730,6 +747,13 @@ int main(int argc, char** argv) {
     bool written = f && std::fwrite(card.data(), 1, card.size(), f) == card.size();
     if (f) written = std::fclose(f) == 0 && written;
     if (written) runNano(nanoPath, scratch, keys, nano);
+  }
+  std::vector<Case> none;
+  ExitCheck startOnly;
+  if (ran) {
+    dropFromPageCache(program);
+    ran = run(program, scratch, 0, none, startOnly);
+    if (memoryOnly) e = startOnly;
   }
   const bool cardKept = readFile(std::string(scratch) + "/" + cardName) == card;
   LargeRun large;
@@ -741,6 +765,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directory(dir, made);
     const std::string problem =
         made ? made.message() : generateProject(dir, largeProject, largeCards, 1, &generated);
+    dropFromPageCache(program);
     if (problem.empty())
       largeRan = runLarge(program, dir, large);
     else
