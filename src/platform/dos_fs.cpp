@@ -964,11 +964,10 @@ struct Listing {
   struct timespec mtime;
   Names files, directories, links;
   int64_t checkedMs;  // when the directory was last seen unchanged
-  // The first file (in sorted order) with each three-character extension,
-  // as the extension in capitals packed into an integer and where the
-  // file's name starts in `files`, sorted by extension: how cards are
-  // found by number.
-  std::vector<std::pair<uint32_t, uint32_t>> byExtension;
+  // Where the extension starts in `files` of every file with a
+  // three-character extension, ordered by the extension in capitals and
+  // then as the files are: how cards are found by number.
+  std::vector<uint32_t> byExtension;
 };
 
 // A three-character extension in capitals packed into an integer; 0 when
@@ -976,7 +975,12 @@ struct Listing {
 uint32_t extensionKey(const char* ext, size_t length) {
   if (length != 3) return 0;
   uint32_t key = 0;
-  for (size_t i = 0; i < 3; ++i) key = key << 8 | uint8_t(std::toupper(uint8_t(ext[i])));
+  // The C library's toupper in the program's "C" locale, without its call:
+  // a card lookup compares a few keys.
+  for (size_t i = 0; i < 3; ++i) {
+    const uint8_t c = uint8_t(ext[i]);
+    key = key << 8 | (c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
   return key;
 }
 
@@ -1123,17 +1127,17 @@ const Listing* listingOf(const std::string& dir, const struct stat& st, int fd, 
   fresh.files.take(files);
   fresh.directories.take(directories);
   fresh.links.take(links);
-  size_t withExtension = 0;
-  for (const std::string& name : files) withExtension += extensionKeyOfName(name) != 0;
-  fresh.byExtension.reserve(withExtension);
+  std::vector<std::pair<uint32_t, uint32_t>> extensions;  // the key, where it starts
   uint32_t at = 0;
   for (const std::string& name : files) {
-    if (uint32_t key = extensionKeyOfName(name)) fresh.byExtension.emplace_back(key, at);
     at += uint32_t(name.size() + 1);
+    if (uint32_t key = extensionKeyOfName(name)) extensions.emplace_back(key, at - 4);
   }
   // Stable, so the first file in sorted order comes first among equals.
-  std::stable_sort(fresh.byExtension.begin(), fresh.byExtension.end(),
+  std::stable_sort(extensions.begin(), extensions.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
+  fresh.byExtension.reserve(extensions.size());
+  for (const auto& e : extensions) fresh.byExtension.push_back(e.second);
   // A project has at most 320 card directories; far more listings than
   // that means something else is being listed, and the lot is dropped.
   if (listings.size() >= 1024) forgetListings();
@@ -1187,10 +1191,13 @@ std::string dosFindFileWithExtension(const char* dosDir, const char* extension) 
   if (!listing) return "";
   uint32_t key = extensionKey(extension, std::strlen(extension));
   if (!key) return "";
+  const std::string& names = listing->files.bytes;
+  auto keyAt = [&](uint32_t at) { return extensionKey(names.data() + at, 3); };
   auto found = std::lower_bound(listing->byExtension.begin(), listing->byExtension.end(), key,
-                                [](const auto& entry, uint32_t k) { return entry.first < k; });
-  if (found == listing->byExtension.end() || found->first != key) return "";
-  return listing->files.bytes.c_str() + found->second;
+                                [&](uint32_t at, uint32_t k) { return keyAt(at) < k; });
+  if (found == listing->byExtension.end() || keyAt(*found) != key) return "";
+  size_t before = names.rfind('\0', *found);
+  return names.c_str() + (before == std::string::npos ? 0 : before + 1);
 }
 
 std::string dosFindFile(const char* dosDir, bool (*matches)(const std::string&, const void*),
