@@ -14,6 +14,7 @@
 #include "macros/macros.h"
 #include "platform/dos_fs.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "platform/screen.h"
 #include "project/kept_cards.h"
 #include "project/project.h"
@@ -740,5 +741,6 @@ int buildList(int skipNotes, int mode) {
 int rebuildProjectList() {
   listValid = buildList(0, LIST_MODE_PROJECT);
   if (listValid) writeListFile(LIST_FILE_PROJECT);
+  releaseFreeMemory();
   return listValid;
 }
