@@ -1,12 +1,16 @@
-// keystroke_bench [--verbose] PATH_TO_CORVANE [KEYS]: runs the editor in an
-// 80 x 25 pseudo-terminal on a 50-line plain card and measures what single
+// keystroke_bench [--verbose] [--memory] PATH_TO_CORVANE [KEYS]: runs the
+// editor in an 80 x 25 pseudo-terminal on a 50-line plain card and measures what single
 // keys cost on the terminal path: a character typed in the middle of a line,
 // a cursor move along the line and down a line, a window switch that
 // redraws the whole card, a full repaint after the window changed (at the
 // same size), a scroll by one line and a page down. For each it reports the bytes written to the
 // terminal per key, the time from the key to the end of the editor's answer, and the editor's CPU
-// time per key. It reports; it does not judge. The exit status is non-zero
+// time per key. Then it opens a generated project of 32,000 cards, builds
+// its list and opens cards in all four windows, and reports the peak
+// resident set of that run beside the scratch card's (--memory: that run
+// alone). It reports; it does not judge. The exit status is non-zero
 // only when the editor failed to start, to answer or to leave properly.
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -21,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "project_generator.h"
 #include "pty_session.h"
 
 namespace {
@@ -318,15 +323,110 @@ std::string readFile(const std::string& path) {
   return t;
 }
 
-// The high-water mark of the resident set, from /proc; -1 when unknown.
-long readPeakRssKb(pid_t pid) {
+// A figure of /proc/PID/status in kB ("VmHWM:", "RssAnon:" ...); -1 when
+// unknown.
+long statusKb(pid_t pid, const char* field) {
   std::string status = readFile("/proc/" + std::to_string(pid) + "/status");
-  size_t at = status.find("VmHWM:");
-  return at == std::string::npos ? -1 : std::atol(status.c_str() + at + 6);
+  size_t at = status.find(field);
+  return at == std::string::npos ? -1 : std::atol(status.c_str() + at + std::strlen(field));
 }
 
-long peakRssKb = -1;
+long peakRssKb = -1;       // at the end of the key cases
+long startPeakRssKb = -1;  // the scratch card as it starts
 double firstFrameMs = -1;  // from the fork to the first whole frame
+
+// Drops the pages of file `path` from the page cache, once they are on
+// the disk, so that the next start maps them as any first start would:
+// pages a fresh link left in the cache can come in larger pieces, which
+// count whole in the resident set.
+void dropFromPageCache(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd < 0) return;
+  fdatasync(fd);
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  close(fd);
+}
+
+// The large project: the generator's 32,000 cards, its list built since
+// the start (the editor offers to build it, as the project has none yet),
+// and a card in each of the four windows.
+constexpr const char* largeProject = "BENCH";
+constexpr int largeCards = GENERATOR_MAX_CARDS;
+constexpr uint64_t buildLimitUs = 120'000'000;
+constexpr std::string_view buildQuestion = "Build now?";
+constexpr std::string_view okayButton = "< Okay >";
+constexpr std::string_view keyAltW = "\x1bw";
+constexpr std::string_view keyAltDown = "\x1b[1;3B";  // the next linkword
+constexpr std::string_view keyAltPgDn = "\x1b[6;3~";  // follow it
+constexpr std::string_view keyEnter = "\r";
+
+struct LargeRun {
+  bool ran = false;
+  long peakKb = -1;               // VmHWM at the end
+  long anonKb = -1, fileKb = -1;  // what is resident at the end
+  double buildMs = -1;            // from the Yes to the list file
+};
+
+std::u32string screenText(const Session& s) {
+  std::u32string t;
+  for (int r = 1; r < ROWS; ++r) t.append(s.cells[r].begin(), s.cells[r].end());
+  return t;
+}
+
+// Opens the large project in `dir`, builds its list and fills the
+// windows: window 1 keeps the Homecard, window k (2 to 4) gets a copy of
+// it and follows its (k - 1)th linkword. False (after saying why) when the
+// editor did not do so.
+bool runLarge(const std::string& program, const std::string& dir, LargeRun& out) {
+  Session s;
+  if (!startSession(s, program, {largeProject}, dir, "keystroke_bench")) return false;
+  auto fail = [&](const char* what) {
+    std::fprintf(stderr, "keystroke_bench: large project: %s\n", what);
+    killSession(s);
+    return false;
+  };
+  if (!pumpUntil(s, s.forkUs + startLimitUs,
+                 [&] { return !s.inFrame && screenContains(s, buildQuestion); }))
+    return fail("no question to build the list");
+  pumpUntilQuiet(s, settleMs);
+  const std::string listFile = dir + "/" + largeProject + ".LST";
+  const uint64_t yesUs = nowUs();
+  writeToProgram(s, "y");
+  // A message the build leaves (the map of so many cards is too long for
+  // its file) waits for a key; the list file is written after it.
+  bool built = pumpUntil(s, yesUs + buildLimitUs, [&] {
+    if (!s.inFrame && screenContains(s, okayButton)) {
+      pumpUntilQuiet(s, quietMs);
+      writeToProgram(s, keyEnter);
+      pumpUntilQuiet(s, settleMs);
+    }
+    return std::filesystem::exists(listFile);
+  });
+  if (!built) return fail("no list file after the build");
+  out.buildMs = double(nowUs() - yesUs) / 1000.0;
+  pumpUntilQuiet(s, settleMs);
+  if (std::filesystem::file_size(listFile) != 4004) return fail("the list file is not whole");
+  if (!rowStartsWith(s, 0, statusbarStart)) return fail("no statusbar after the build");
+  const std::u32string home = screenText(s);
+  for (int k = 2; k <= 4; ++k) {
+    const char digit[2] = {char('0' + k), 0};
+    const char alt[3] = {'\x1b', char('0' + k), 0};
+    bool ok = sendKeys(s, keyAltW, 1) && sendKeys(s, "t", 1) && sendKeys(s, digit, 1) &&
+              sendKeys(s, keyEnter, 1) && sendKeys(s, alt, 1) && sendKeys(s, keyAltDown, k - 1) &&
+              sendKeys(s, keyAltPgDn, 1);
+    pumpUntilQuiet(s, settleMs);
+    if (!ok || screenText(s) == home || !rowStartsWith(s, 0, statusbarStart))
+      return fail("a window did not open the card of a link");
+  }
+  out.peakKb = statusKb(s.pid, "VmHWM:");
+  out.anonKb = statusKb(s.pid, "RssAnon:");
+  out.fileKb = statusKb(s.pid, "RssFile:");
+  ExitCheck e = leave(s);
+  killSession(s);
+  if (!e.exited || e.code != 0) return fail("did not leave properly");
+  out.ran = true;
+  return true;
+}
 
 // The whole run: start, the cases, leave. False (after saying why)
 // when the editor failed.
@@ -348,6 +448,13 @@ bool run(const std::string& program, const std::string& dir, int keys, std::vect
     return false;
   }
   pumpUntilQuiet(s, settleMs);
+  // No keys: the card as it starts, for the memory figures alone.
+  if (keys == 0) {
+    startPeakRssKb = statusKb(s.pid, "VmHWM:");
+    exit = leave(s);
+    killSession(s);
+    return true;
+  }
 
   auto at = [&](int row, int col) { return s.row == row && s.col == col; };
   // Onto line 3, column 20, and one character typed and taken back so that
@@ -418,7 +525,7 @@ bool run(const std::string& program, const std::string& dir, int keys, std::vect
     ok = runCase(s, cases.back(), (keys + 1) / 2, {keyCtrlPgDn, keyCtrlPgUp}, {true, false},
                  [&](int index) { return rowStartsWith(s, 1, "Line 01") == (index == 1); });
   }
-  if (ok) peakRssKb = readPeakRssKb(s.pid);
+  if (ok) peakRssKb = statusKb(s.pid, "VmHWM:");
   if (!ok) {
     killSession(s);
     return false;
@@ -487,7 +594,7 @@ void runNano(const std::string& nano, const std::string& dir, int keys, Comparis
     ok = runCase(s, out.cases.back(), rounds, {k.first, k.second}, {true, k.secondMeasured}, any);
   }
   if (ok) {
-    out.peakRssKb = readPeakRssKb(s.pid);
+    out.peakRssKb = statusKb(s.pid, "VmHWM:");
     out.ran = true;
   }
   writeToProgram(s, "\x18");  // ^X, and no to saving
@@ -497,65 +604,9 @@ void runNano(const std::string& nano, const std::string& dir, int keys, Comparis
   killSession(s);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  bool verbose = false;
-  std::vector<const char*> args;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--verbose") == 0)
-      verbose = true;
-    else
-      args.push_back(argv[i]);
-  }
-  if (args.empty() || args.size() > 2) {
-    std::fprintf(stderr, "usage: keystroke_bench [--verbose] PATH_TO_CORVANE [KEYS]\n");
-    return 2;
-  }
-  char* resolved = realpath(args[0], nullptr);
-  if (!resolved || access(resolved, X_OK) != 0) {
-    std::fprintf(stderr, "keystroke_bench: %s is not an executable\n", args[0]);
-    return 2;
-  }
-  const std::string program = resolved;
-  free(resolved);
-  const int keys = args.size() == 2 ? std::max(2, std::atoi(args[1])) : DEFAULT_KEYS;
-
-  char scratch[] = "/tmp/corvane-kbench-XXXXXX";
-  if (!mkdtemp(scratch)) {
-    std::perror("keystroke_bench: mkdtemp");
-    return 2;
-  }
-  signal(SIGPIPE, SIG_IGN);
-  std::string card;
-  if (!writeCardFile(scratch, card)) {
-    std::perror("keystroke_bench: writing the card");
-    return 2;
-  }
-
-  std::printf(
-      "keystroke_bench: %s %s (%d lines of %d), %d keys a case in %dx%d, "
-      "TERM=xterm-256color\n",
-      program.c_str(), cardName, cardLines, lineLength, keys, COLS, ROWS);
-  std::vector<Case> cases;
-  ExitCheck e;
-  const bool ran = run(program, scratch, keys, cases, e);
-  Comparison nano;
-  const std::string nanoPath = findInPath("nano");
-  if (ran && !nanoPath.empty()) {
-    FILE* f = std::fopen((std::string(scratch) + "/nano.txt").c_str(), "w");
-    bool written = f && std::fwrite(card.data(), 1, card.size(), f) == card.size();
-    if (f) written = std::fclose(f) == 0 && written;
-    if (written) runNano(nanoPath, scratch, keys, nano);
-  }
-  const bool cardKept = readFile(std::string(scratch) + "/" + cardName) == card;
-  std::error_code ignored;
-  std::filesystem::remove_all(scratch, ignored);
-  if (!ran) {
-    std::printf("keystroke_bench: the editor failed\n");
-    return 1;
-  }
-
+// The figures of the key cases, and nano's beside them.
+void reportKeys(const std::vector<Case>& cases, const Comparison& nano, const std::string& nanoPath,
+                bool verbose) {
   std::printf("%-22s %17s %20s %18s\n", "", "bytes/key", "latency ms", "CPU ms/key");
   std::printf("%-22s %8s %8s %6s %6s %6s %6s %6s %6s\n", "case", "median", "max", "median", "p99",
               "max", "stat", "run", "median");
@@ -605,7 +656,6 @@ int main(int argc, char** argv) {
                 cpu < 0 ? "unknown" : verdict(cpu < processingBudgetMs), millis(cpu).c_str());
   }
 
-  if (peakRssKb >= 0) std::printf("peak resident set: %ld kB\n", peakRssKb);
   if (firstFrameMs >= 0) std::printf("first frame: %.1f ms after the start\n", firstFrameMs);
 
   if (nano.ran) {
@@ -625,6 +675,111 @@ int main(int argc, char** argv) {
   } else {
     std::printf("nano: %s\n", nanoPath.empty() ? "not installed, no comparison" : "did not run");
   }
+}
+
+// The peak resident sets: the scratch card's and the large project's.
+void reportMemory(const LargeRun& large, bool ran) {
+  std::printf(
+      "memory, each from a run of its own with the program's pages first dropped from the\n"
+      "page cache, as at a first start (a program just linked can show a few hundred kB more):\n");
+  if (startPeakRssKb >= 0) std::printf("peak resident set, scratch card: %ld kB\n", startPeakRssKb);
+  if (!ran) {
+    std::printf("peak resident set, %d-card project: the run failed\n", largeCards);
+    return;
+  }
+  std::printf(
+      "peak resident set, %d-card project, list built, four windows: %ld kB\n"
+      "  (resident at the end: %ld kB anonymous, %ld kB of files; list built in %.0f ms)\n",
+      largeCards, large.peakKb, large.anonKb, large.fileKb, large.buildMs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool verbose = false, memoryOnly = false;
+  std::vector<const char*> args;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--verbose") == 0)
+      verbose = true;
+    else if (std::strcmp(argv[i], "--memory") == 0)
+      memoryOnly = true;
+    else
+      args.push_back(argv[i]);
+  }
+  if (args.empty() || args.size() > 2) {
+    std::fprintf(stderr, "usage: keystroke_bench [--verbose] [--memory] PATH_TO_CORVANE [KEYS]\n");
+    return 2;
+  }
+  char* resolved = realpath(args[0], nullptr);
+  if (!resolved || access(resolved, X_OK) != 0) {
+    std::fprintf(stderr, "keystroke_bench: %s is not an executable\n", args[0]);
+    return 2;
+  }
+  const std::string program = resolved;
+  free(resolved);
+  const int keys = memoryOnly         ? 0
+                   : args.size() == 2 ? std::max(2, std::atoi(args[1]))
+                                      : DEFAULT_KEYS;
+
+  char scratch[] = "/tmp/corvane-kbench-XXXXXX";
+  if (!mkdtemp(scratch)) {
+    std::perror("keystroke_bench: mkdtemp");
+    return 2;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  std::string card;
+  if (!writeCardFile(scratch, card)) {
+    std::perror("keystroke_bench: writing the card");
+    return 2;
+  }
+
+  std::printf(
+      "keystroke_bench: %s %s (%d lines of %d), %d keys a case in %dx%d, "
+      "TERM=xterm-256color\n",
+      program.c_str(), cardName, cardLines, lineLength, keys, COLS, ROWS);
+  std::vector<Case> cases;
+  ExitCheck e;
+  bool ran = memoryOnly || run(program, scratch, keys, cases, e);
+  Comparison nano;
+  const std::string nanoPath = findInPath("nano");
+  if (ran && !memoryOnly && !nanoPath.empty()) {
+    FILE* f = std::fopen((std::string(scratch) + "/nano.txt").c_str(), "w");
+    bool written = f && std::fwrite(card.data(), 1, card.size(), f) == card.size();
+    if (f) written = std::fclose(f) == 0 && written;
+    if (written) runNano(nanoPath, scratch, keys, nano);
+  }
+  std::vector<Case> none;
+  ExitCheck startOnly;
+  if (ran) {
+    dropFromPageCache(program);
+    ran = run(program, scratch, 0, none, startOnly);
+    if (memoryOnly) e = startOnly;
+  }
+  const bool cardKept = readFile(std::string(scratch) + "/" + cardName) == card;
+  LargeRun large;
+  bool largeRan = false;
+  if (ran) {
+    const std::string dir = std::string(scratch) + "/large";
+    GeneratedProject generated;
+    std::error_code made;
+    std::filesystem::create_directory(dir, made);
+    const std::string problem =
+        made ? made.message() : generateProject(dir, largeProject, largeCards, 1, &generated);
+    dropFromPageCache(program);
+    if (problem.empty())
+      largeRan = runLarge(program, dir, large);
+    else
+      std::fprintf(stderr, "keystroke_bench: generating the project: %s\n", problem.c_str());
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch, ignored);
+  if (!ran) {
+    std::printf("keystroke_bench: the editor failed\n");
+    return 1;
+  }
+
+  if (!memoryOnly) reportKeys(cases, nano, nanoPath, verbose);
+  reportMemory(large, largeRan);
   if (!e.exited) {
     std::fprintf(stderr, "keystroke_bench: still running %llu s after Alt-F4\n",
                  (unsigned long long)(exitLimitUs / 1000000));
@@ -633,5 +788,5 @@ int main(int argc, char** argv) {
   std::printf("exit: code %d%s, terminal %s, card file %s\n", e.code,
               e.asked ? " after \"Save changes?\" answered No" : "",
               e.restored() ? "restored" : "NOT restored", cardKept ? "unchanged" : "CHANGED");
-  return e.code == 0 && e.restored() ? 0 : 1;
+  return e.code == 0 && e.restored() && largeRan ? 0 : 1;
 }

@@ -942,16 +942,49 @@ namespace {
 // the same one (device and inode) with the same modification time; every
 // change the program makes itself forgets the listings of the
 // directories it touches at once, whatever the file system's clock.
+//
+// A project's card directories hold tens of thousands of names, all kept
+// at once after a walk of the project: each kind of entry is kept as its
+// names one after another, each ended by a NUL, in sorted order, rather
+// than as a string and a vector slot apiece.
+struct Names {
+  std::string bytes;
+
+  void take(const std::vector<std::string>& sorted) {
+    size_t size = 0;
+    for (const std::string& name : sorted) size += name.size() + 1;
+    bytes.reserve(size);
+    for (const std::string& name : sorted) bytes.append(name.c_str(), name.size() + 1);
+  }
+  // Calls `each(name)` for every name in order until it answers true.
+  template <typename Each>
+  void find(Each each) const {
+    for (size_t at = 0; at < bytes.size();) {
+      std::string_view name(bytes.data() + at);
+      if (each(name)) return;
+      at += name.size() + 1;
+    }
+  }
+  std::vector<std::string> all() const {
+    std::vector<std::string> out;
+    find([&](std::string_view name) {
+      out.emplace_back(name);
+      return false;
+    });
+    return out;
+  }
+};
+
 struct Listing {
   dev_t device;
   ino_t inode;
   struct timespec mtime;
-  std::vector<std::string> files, directories, links;
+  Names files, directories, links;
   int64_t checkedMs;  // when the directory was last seen unchanged
-  // The first file (in sorted order) with each three-character extension,
-  // as the extension in capitals packed into an integer and the file's
-  // index, sorted by extension: how cards are found by number.
-  std::vector<std::pair<uint32_t, uint32_t>> byExtension;
+  // Where the extension starts in `files` of every file with a
+  // three-character extension, ordered by the extension in capitals and
+  // then as the files are: how cards are found by number.
+  std::vector<uint32_t> byExtension;
 };
 
 // A three-character extension in capitals packed into an integer; 0 when
@@ -959,7 +992,12 @@ struct Listing {
 uint32_t extensionKey(const char* ext, size_t length) {
   if (length != 3) return 0;
   uint32_t key = 0;
-  for (size_t i = 0; i < 3; ++i) key = key << 8 | uint8_t(std::toupper(uint8_t(ext[i])));
+  // The C library's toupper in the program's "C" locale, without its call:
+  // a card lookup compares a few keys.
+  for (size_t i = 0; i < 3; ++i) {
+    const uint8_t c = uint8_t(ext[i]);
+    key = key << 8 | (c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  }
   return key;
 }
 
@@ -1079,6 +1117,7 @@ const Listing* listingOf(const std::string& dir, const struct stat& st, int fd, 
     return nullptr;
   }
   Listing fresh{st.st_dev, st.st_ino, st.st_mtim, {}, {}, {}, monotonicMs(), {}};
+  std::vector<std::string> files, directories, links;
   while (dirent* e = ::readdir(d)) {
     std::string entry = e->d_name;
     if (entry == "." || entry == "..") continue;
@@ -1094,20 +1133,28 @@ const Listing* listingOf(const std::string& dir, const struct stat& st, int fd, 
     }
     std::string dos;
     if (!dosSpelling(entry, dos)) continue;
-    if (isFile) fresh.files.push_back(dos);
-    if (isDir) fresh.directories.push_back(dos);
-    if (isLink) fresh.links.push_back(dos);
+    if (isFile) files.push_back(dos);
+    if (isDir) directories.push_back(dos);
+    if (isLink) links.push_back(dos);
   }
   ::closedir(d);
-  std::sort(fresh.files.begin(), fresh.files.end());
-  std::sort(fresh.directories.begin(), fresh.directories.end());
-  std::sort(fresh.links.begin(), fresh.links.end());
-  for (size_t i = 0; i < fresh.files.size(); ++i)
-    if (uint32_t key = extensionKeyOfName(fresh.files[i]))
-      fresh.byExtension.emplace_back(key, uint32_t(i));
+  std::sort(files.begin(), files.end());
+  std::sort(directories.begin(), directories.end());
+  std::sort(links.begin(), links.end());
+  fresh.files.take(files);
+  fresh.directories.take(directories);
+  fresh.links.take(links);
+  std::vector<std::pair<uint32_t, uint32_t>> extensions;  // the key, where it starts
+  uint32_t at = 0;
+  for (const std::string& name : files) {
+    at += uint32_t(name.size() + 1);
+    if (uint32_t key = extensionKeyOfName(name)) extensions.emplace_back(key, at - 4);
+  }
   // Stable, so the first file in sorted order comes first among equals.
-  std::stable_sort(fresh.byExtension.begin(), fresh.byExtension.end(),
+  std::stable_sort(extensions.begin(), extensions.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
+  fresh.byExtension.reserve(extensions.size());
+  for (const auto& e : extensions) fresh.byExtension.push_back(e.second);
   // A project has at most 320 card directories; far more listings than
   // that means something else is being listed, and the lot is dropped.
   if (listings.size() >= 1024) forgetListings();
@@ -1161,34 +1208,45 @@ std::string dosFindFileWithExtension(const char* dosDir, const char* extension) 
   if (!listing) return "";
   uint32_t key = extensionKey(extension, std::strlen(extension));
   if (!key) return "";
+  const std::string& names = listing->files.bytes;
+  auto keyAt = [&](uint32_t at) { return extensionKey(names.data() + at, 3); };
   auto found = std::lower_bound(listing->byExtension.begin(), listing->byExtension.end(), key,
-                                [](const auto& entry, uint32_t k) { return entry.first < k; });
-  if (found == listing->byExtension.end() || found->first != key) return "";
-  return listing->files[found->second];
+                                [&](uint32_t at, uint32_t k) { return keyAt(at) < k; });
+  if (found == listing->byExtension.end() || keyAt(*found) != key) return "";
+  size_t before = names.rfind('\0', *found);
+  return names.c_str() + (before == std::string::npos ? 0 : before + 1);
 }
 
 std::string dosFindFile(const char* dosDir, bool (*matches)(const std::string&, const void*),
                         const void* context) {
   const Listing* listing = listingOfDos(dosDir);
   if (!listing) return "";
-  for (const std::string& name : listing->files)
-    if (matches(name, context)) return name;
-  return "";
+  std::string candidate;
+  bool found = false;
+  listing->files.find([&](std::string_view name) {
+    candidate = name;
+    found = matches(candidate, context);
+    return found;
+  });
+  return found ? candidate : "";
 }
 
 std::vector<std::string> dosListLinks(const char* dosDir) {
   const Listing* listing = listingOfDos(dosDir);
-  return listing ? listing->links : std::vector<std::string>{};
+  return listing ? listing->links.all() : std::vector<std::string>{};
 }
 
 std::vector<std::string> dosListDirectory(const char* dosDir, bool files, bool directories) {
   const Listing* listing = listingOfDos(dosDir);
   if (!listing) return {};
-  if (files && !directories) return listing->files;
-  if (directories && !files) return listing->directories;
+  if (files && !directories) return listing->files.all();
+  if (directories && !files) return listing->directories.all();
   std::vector<std::string> all;
-  if (files) all = listing->files;
-  if (directories) all.insert(all.end(), listing->directories.begin(), listing->directories.end());
+  if (files) all = listing->files.all();
+  if (directories) {
+    std::vector<std::string> more = listing->directories.all();
+    all.insert(all.end(), more.begin(), more.end());
+  }
   std::sort(all.begin(), all.end());
   return all;
 }

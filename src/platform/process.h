@@ -20,6 +20,11 @@ void ignoreFileSizeSignal();
 // `text` to the console and ends the process with `code`.
 [[noreturn]] void platformFail(const char* text, int code);
 
+// Hands the memory freed since back to the system, where the allocator
+// would keep it: after a command whose working memory was large (the
+// compile's reaches tens of megabytes, partly in its threads' own heaps).
+void releaseFreeMemory();
+
 // The recovery directory: $XDG_STATE_HOME/corvane/recovery, by default
 // ~/.local/state/corvane/recovery; empty when neither variable gives one.
 std::string recoveryDirectory();

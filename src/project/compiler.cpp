@@ -17,6 +17,7 @@
 #include "platform/dos_fs.h"
 #include "platform/graphics_kit.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "platform/screen.h"
 #include "project/commands.h"
 #include "project/kept_cards.h"
@@ -723,6 +724,7 @@ int compileProject() {
   }
   releaseKeptCards();
   afterListBuild(mapName);
+  releaseFreeMemory();
   setCursorPacked(cursor);
   return done;
 }

@@ -14,6 +14,7 @@
 #include "macros/macros.h"
 #include "platform/dos_fs.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "platform/screen.h"
 #include "project/kept_cards.h"
 #include "project/project.h"
@@ -648,7 +649,9 @@ void finishMap(const MapBuild& map, int mode) {
   waitTicks(9);
   std::string mpl;
   bool numbered = mode != LIST_MODE_COMPILE || renumberedLineCards(map, &mpl);
-  std::string mapFile = map.records;
+  // Without a map text the records are the file as they stand.
+  std::string mapFile;
+  bool drawn = false;
   std::string mpc;
   if (numbered) {
     if (map.records.size() > size_t(MAX_RECORD_FILE)) {
@@ -659,13 +662,14 @@ void finishMap(const MapBuild& map, int mode) {
     } else {
       std::vector<std::string> lines = mapTextLines(drawMapRows(decodeMapRecords(map.records)));
       mapFile = "HOME\r\n";
+      drawn = true;
       for (const std::string& line : lines) {
         mapFile += line + "\r\n";
         if (mode == LIST_MODE_COMPILE) mpc += packMapLine(line);
       }
     }
   }
-  writeReported(mapFileName("MAP"), mapFile);
+  writeReported(mapFileName("MAP"), drawn ? mapFile : map.records);
   bool fits = numbered;
   if (fits && mpc.size() > MAX_MAP_PART) {
     reportFile(MSG_FILE_TOO_LONG, mapFileName("MPC"));
@@ -737,5 +741,6 @@ int buildList(int skipNotes, int mode) {
 int rebuildProjectList() {
   listValid = buildList(0, LIST_MODE_PROJECT);
   if (listValid) writeListFile(LIST_FILE_PROJECT);
+  releaseFreeMemory();
   return listValid;
 }

@@ -51,6 +51,24 @@ TEST_F(DosListing, FindsTheFirstFileWithAnExtensionIgnoringCase) {
   EXPECT_EQ(dosFindFileWithExtension("p_\\d1", "00B"), "lion.00B");
 }
 
+// Files, directories or both, each in sorted order, from one listing kept
+// and asked again.
+TEST_F(DosListing, ListsEachKindInOrder) {
+  for (const char* name : {"P_/mid.TXT", "P_/Apple", "P_/zoo.001", "P_/b"}) writeFile(name, "x");
+  std::filesystem::create_directory(dir / "P_" / "CAVE");
+  std::filesystem::create_directory(dir / "P_" / "a2");
+  using Names = std::vector<std::string>;
+  const Names files = {"Apple", "b", "mid.TXT", "zoo.001"}, directories = {"CAVE", "D1", "a2"};
+  const Names both = {"Apple", "CAVE", "D1", "a2", "b", "mid.TXT", "zoo.001"};
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "listed" : "kept");
+    EXPECT_EQ(dosListDirectory("P_", true, false), files);
+    EXPECT_EQ(dosListDirectory("P_", false, true), directories);
+    EXPECT_EQ(dosListDirectory("P_", true, true), both);
+    EXPECT_EQ(dosFindFileWithExtension("P_", "txt"), "mid.TXT");
+  }
+}
+
 // A listing spells host names in code page 437 as the rest of the program
 // does: a name that spelling cannot give back unchanged is left out, so
 // every name listed opens the file it came from.
