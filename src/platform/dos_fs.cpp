@@ -1217,20 +1217,6 @@ std::string dosFindFileWithExtension(const char* dosDir, const char* extension) 
   return names.c_str() + (before == std::string::npos ? 0 : before + 1);
 }
 
-std::string dosFindFile(const char* dosDir, bool (*matches)(const std::string&, const void*),
-                        const void* context) {
-  const Listing* listing = listingOfDos(dosDir);
-  if (!listing) return "";
-  std::string candidate;
-  bool found = false;
-  listing->files.find([&](std::string_view name) {
-    candidate = name;
-    found = matches(candidate, context);
-    return found;
-  });
-  return found ? candidate : "";
-}
-
 std::vector<std::string> dosListLinks(const char* dosDir) {
   const Listing* listing = listingOfDos(dosDir);
   return listing ? listing->links.all() : std::vector<std::string>{};

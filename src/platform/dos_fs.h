@@ -139,10 +139,6 @@ void dosRemoveStaleTemporaries(const char* dosDir);
 // those.
 std::vector<std::string> dosListDirectory(const char* dosDir, bool files, bool directories);
 std::vector<std::string> dosListLinks(const char* dosDir);
-// The first file of a directory (in sorted order) whose DOS name
-// `matches`; empty when none does.
-std::string dosFindFile(const char* dosDir, bool (*matches)(const std::string&, const void*),
-                        const void* context);
 // The first file of a directory (in sorted order) with a DOS 8.3 name
 // whose extension is the three characters `extension`, case ignored;
 // empty when none.
