@@ -11,10 +11,12 @@
 // against its budget (check at most 1.5 times the floor, publish at most
 // 3 times) and reported PASS or OVER, with the lowest and highest ratio
 // beside it. Making the site's files bare (POSIX open, write and close of
-// every file, one thread) shows what the file system alone costs a
-// publish. The peak memory of each is the most the process held above
-// what it held before, over all rounds. The exit status is non-zero when
-// the project cannot be made, read or published, never for OVER.
+// every file, one thread, the page directories made as they come) shows
+// what the file system alone costs a publish. The generated graphic cards
+// name no picture, so their pages show their text: the publish counts
+// them, printed once, instead of a line for each on standard error. The peak memory of each is the
+// most the process held above what it held before, over all rounds. The exit status is non-zero
+// when the project cannot be made, read or published, never for OVER.
 #include <fcntl.h>
 #include <malloc.h>
 #include <stdlib.h>

@@ -24,8 +24,10 @@
 
 namespace {
 
-// The threads that make and write a site's pages.
-constexpr int SITE_THREADS = 4;
+// The threads that make and write a site's pages, each its own page
+// directories: the file system makes the files of one directory one at a
+// time, so the directories (up to 25) are what goes in parallel.
+constexpr int SITE_THREADS = 8;
 
 // The sixteen colours of the text screen.
 constexpr const char* PALETTE[16] = {
