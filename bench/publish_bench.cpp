@@ -11,13 +11,16 @@
 // against its budget (check at most 1.5 times the floor, publish at most
 // 3 times) and reported PASS or OVER, with the lowest and highest ratio
 // beside it. Making the site's files bare (POSIX open, write and close of
-// every file, one thread) shows what the file system alone costs a
-// publish. The peak memory of each is the most the process held above
-// what it held before, over all rounds. The exit status is non-zero when
-// the project cannot be made, read or published, never for OVER.
+// every file, one thread, the page directories made as they come) shows
+// what the file system alone costs a publish. The generated graphic cards
+// name no picture, so their pages show their text: the publish counts
+// them, printed once, instead of a line for each on standard error. The peak memory of each is the
+// most the process held above what it held before, over all rounds. The exit status is non-zero
+// when the project cannot be made, read or published, never for OVER.
 #include <fcntl.h>
 #include <malloc.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -74,11 +77,21 @@ struct Step {
 };
 
 // The floor of writing a site: its files made one by one with POSIX
-// open, write and close, in the new directory `dir`. False when one
+// open, write and close, in the new directory `dir` and the page
+// directories it holds, each made at its first file. False when one
 // cannot be made.
 bool makeEveryFile(const std::string& dir, const std::vector<SiteFile>& files) {
+  std::vector<std::string> made;
   for (const SiteFile& f : files) {
     const std::string path = dir + "/" + f.name;
+    const size_t slash = f.name.find('/');
+    if (slash != std::string::npos) {
+      const std::string sub = f.name.substr(0, slash);
+      if (std::find(made.begin(), made.end(), sub) == made.end()) {
+        if (::mkdir((dir + "/" + sub).c_str(), 0777) != 0) return false;
+        made.push_back(sub);
+      }
+    }
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     const bool whole = ::write(fd, f.bytes.data(), f.bytes.size()) == ssize_t(f.bytes.size());
@@ -167,7 +180,11 @@ int main(int argc, char** argv) {
     ScannedProject p;
     std::string failure;
     if (!scanProject(PROJECT, p, &failure)) return fail(failure);
-    sample = buildSite(p);
+    size_t unshown = 0;
+    sample = buildSite(p, &unshown);
+    // The generated graphic cards name no picture: each page shows its
+    // card's text, as a publish tells once a card.
+    std::printf("graphic cards whose page shows their text: %zu\n", unshown);
   }
   size_t siteBytes = 0;
   for (const SiteFile& f : sample) siteBytes += f.bytes.size();
@@ -224,7 +241,8 @@ int main(int argc, char** argv) {
         ScannedProject p;
         if (!scanProject(PROJECT, p, &failure)) return fail(failure);
         const double scanned = nowMs();
-        if (!writeSite(p, out, &failure)) return fail(failure);
+        size_t unshown = 0;
+        if (!writeSite(p, out, &failure, nullptr, &unshown)) return fail(failure);
         publish.scan.push_back(scanned - start);
         publish.rest.push_back(nowMs() - scanned);
       }

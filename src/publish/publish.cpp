@@ -1,6 +1,7 @@
 #include "publish/publish.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -23,8 +24,10 @@
 
 namespace {
 
-// The threads that make and write a site's pages.
-constexpr int SITE_THREADS = 4;
+// The threads that make and write a site's pages, each its own page
+// directories: the file system makes the files of one directory one at a
+// time, so the directories (up to 25) are what goes in parallel.
+constexpr int SITE_THREADS = 8;
 
 // The sixteen colours of the text screen.
 constexpr const char* PALETTE[16] = {
@@ -162,10 +165,18 @@ std::string utf8(std::string_view bytes) {
   return out;
 }
 
-std::string pageHead(const std::string& title) {
+// `up` is the way from the page's directory to the top of the site: ""
+// for the pages that stand there, "../" for a card's page.
+std::string pageHead(const std::string& title, const char* up) {
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + title +
-         "</title>\n<link rel=\"stylesheet\" href=\"style.css\">\n</head>\n<body>\n";
+         "</title>\n<link rel=\"stylesheet\" href=\"" + up + "style.css\">\n</head>\n<body>\n";
 }
+
+// Every link of a page is the site path of what it leads to after the
+// way up to the top, the one rule for every page of the site.
+std::string href(const char* up, int card) { return up + pageName(card); }
+
+const char* upFrom(int card) { return card == HOMECARD ? "" : "../"; }
 
 const char* linkClass(uint8_t code) {
   return code == LINK_DOOR      ? "door"
@@ -192,20 +203,21 @@ struct Site {
     return html(c.header.keyname[0] ? std::string(c.header.keyname) : c.fileName);
   }
 
-  std::string navigation(const ScanCard& c) const {
+  std::string navigation(const ScanCard& c, const char* up) const {
     std::string nav = "<nav>";
-    nav += "<a href=\"home.html\">Home</a>";
+    nav += std::string("<a href=\"") + up + "home.html\">Home</a>";
     if (c.number != HOMECARD && c.header.parentCard != NO_CARD && hasPage(c.header.parentCard))
-      nav += "<a href=\"" + pageName(c.header.parentCard) + "\" rel=\"up\">Up</a>";
+      nav += "<a href=\"" + href(up, c.header.parentCard) + "\" rel=\"up\">Up</a>";
     if (c.header.hasMore && hasPage(c.header.moreCard))
-      nav += "<a class=\"more\" href=\"" + pageName(c.header.moreCard) + "\" rel=\"next\">More</a>";
-    nav += "<a href=\"index.html\">Map</a><a href=\"search.html\">Search</a></nav>\n";
+      nav += "<a class=\"more\" href=\"" + href(up, c.header.moreCard) + "\" rel=\"next\">More</a>";
+    nav += std::string("<a href=\"") + up + "index.html\">Map</a><a href=\"" + up +
+           "search.html\">Search</a></nav>\n";
     return nav;
   }
 
   // The card's lines with their linkwords as links; Note links point at
   // the notes kept on the same page.
-  std::string text(const ScanCard& c, std::set<int>* notes) const {
+  std::string text(const ScanCard& c, const char* up, std::set<int>* notes) const {
     std::string out = "<pre>";
     size_t next = 0, count = c.lines.size();
     // Empty lines at the card's end are no part of the page.
@@ -223,7 +235,7 @@ struct Site {
             out += "<a class=\"notelink\" href=\"#note-" + std::to_string(k.target) + "\">" + word +
                    "</a>";
           } else if (k.code != LINK_ACTION && k.code != LINK_NOTE && hasPage(k.target)) {
-            out += std::string("<a class=\"") + cls + "\" href=\"" + pageName(k.target) + "\">" +
+            out += std::string("<a class=\"") + cls + "\" href=\"" + href(up, k.target) + "\">" +
                    word + "</a>";
           } else {
             out += std::string("<span class=\"") + cls + "\">" + word + "</span>";
@@ -244,21 +256,21 @@ struct Site {
   }
 
   // Where a hotspot's link leads on the site; empty for none.
-  std::string hotspotTarget(const ScanLink* k) const {
+  std::string hotspotTarget(const ScanLink* k, const char* up) const {
     if (!k || k->code == LINK_ACTION || !hasPage(k->target)) return "";
-    return pageName(k->target);
+    return href(up, k->target);
   }
 
   // The picture with its hotspots as an image map, and the hotspots' links
   // again as a list for a browser that shows no picture or no map.
-  std::string picture(const ScanCard& c, const SitePicture& s) const {
-    std::string out = "<div class=\"picture\"><img src=\"" + pictureName(c.number) + "\" width=\"" +
-                      std::to_string(s.width) + "\" height=\"" + std::to_string(s.height) +
-                      "\" alt=\"" + title(c) + "\"";
+  std::string picture(const ScanCard& c, const SitePicture& s, const char* up) const {
+    std::string out = std::string("<div class=\"picture\"><img src=\"") + up +
+                      pictureName(c.number) + "\" width=\"" + std::to_string(s.width) +
+                      "\" height=\"" + std::to_string(s.height) + "\" alt=\"" + title(c) + "\"";
     std::string areas;
     for (const HotspotArea& a : s.areas) {
       const ScanLink* k = s.links[size_t(a.hotspot - 1)];
-      const std::string href = hotspotTarget(k);
+      const std::string href = hotspotTarget(k, up);
       if (href.empty()) continue;
       const std::string alt =
           k->word.empty() ? "hotspot " + std::to_string(a.hotspot) : html(k->word);
@@ -273,7 +285,7 @@ struct Site {
     std::string list;
     for (const ScanLink* k : s.links) {
       if (!k) continue;
-      const std::string href = hotspotTarget(k);
+      const std::string href = hotspotTarget(k, up);
       const char* cls = linkClass(k->code);
       list += href.empty() ? std::string("<li><span class=\"") + cls + "\">" + html(k->word) +
                                  "</span></li>\n"
@@ -286,22 +298,23 @@ struct Site {
 
   std::string page(int index) const {
     const ScanCard& c = p.cards[size_t(index)];
+    const char* up = upFrom(c.number);
     std::set<int> notes;
     std::string body;
     const auto shown = pictures.find(index);
     if (shown == pictures.end())
-      body = text(c, &notes);
+      body = text(c, up, &notes);
     else if (!shown->second.png.empty())
-      body = picture(c, shown->second);
+      body = picture(c, shown->second, up);
     else
       body = "<p class=\"picture-note\">Not shown: " + html(shown->second.fault) + ".</p>\n" +
-             text(c, &notes);
-    std::string out = pageHead(title(c)) + navigation(c) + "<main>\n" + body;
+             text(c, up, &notes);
+    std::string out = pageHead(title(c), up) + navigation(c, up) + "<main>\n" + body;
     for (int n : notes) {
       const ScanCard& note = p.cards[size_t(scanIndexOf(p, n))];
       std::set<int> inner;
       out += "<section class=\"note\" id=\"note-" + std::to_string(n) + "\">\n" +
-             text(note, &inner) + "<a href=\"#\">Close</a>\n</section>\n";
+             text(note, up, &inner) + "<a href=\"#\">Close</a>\n</section>\n";
     }
     return out + "</main>\n</body>\n</html>\n";
   }
@@ -331,7 +344,7 @@ struct Site {
     seen[0] = 1;
     std::string tree;
     mapOf(0, seen, tree);
-    return pageHead(html(p.name) + ": map") + navigation(p.cards[0]) +
+    return pageHead(html(p.name) + ": map", "") + navigation(p.cards[0], "") +
            "<main class=\"map\">\n<ul>\n" + tree + "</ul>\n</main>\n</body>\n</html>\n";
   }
 
@@ -425,24 +438,25 @@ std::string pageName(int card) {
   if (card == HOMECARD) return "home.html";
   char ext[4] = "";
   cardExtension(card, ext);
-  return std::string("card-") + ext + ".html";
+  return std::string(1, ext[0]) + "/card-" + ext + ".html";
 }
 
 std::string pictureName(int card) {
   char ext[4] = "";
   cardExtension(card, ext);
-  return std::string("card-") + ext + ".png";
+  return std::string(1, ext[0]) + "/card-" + ext + ".png";
 }
 
 namespace {
 
-// Writes a site's files into a directory as they are made, from the
+// Writes a site's files into its directories as they are made, from the
 // threads that make them. Every file is made new in the directory reached
 // once, by its single name, never through a link, with one write each: a
 // site is tens of thousands of small files, and making them is most of a
-// publish.
+// publish. The file system adds the files of one directory one at a time,
+// so each thread has directories of its own.
 struct SiteWriter {
-  int dir = -1;
+  int top = -1;  // the site's directory
   std::string dirName;
   const char* progress = nullptr;  // the project's name, when shown
   size_t total = 0;                // the files to come, for the progress
@@ -450,19 +464,36 @@ struct SiteWriter {
   std::atomic<bool> failed{false};
   std::string why;  // set once, by the first file that fails
 
-  void put(const SiteFile& f) {
+  void fail(const std::string& path, const char* what, int error) {
+    if (!failed.exchange(true))
+      why = dirName + "/" + path + " cannot be " + what + ": " + std::strerror(error);
+  }
+
+  // A page directory, made new; -1 when it cannot be.
+  int makeDirectory(const std::string& name) {
+    if (failed) return -1;
+    int fd = -1;
+    if (::mkdirat(top, name.c_str(), 0777) == 0)
+      fd = ::openat(top, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) fail(name, "made", errno);
+    return fd;
+  }
+
+  // The file at `path` of the site, whose last part is made in `dir`.
+  void put(int dir, const std::string& path, std::string_view bytes) {
     if (failed) return;
-    int fd =
-        ::openat(dir, f.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const size_t slash = path.rfind('/');
+    const char* name = path.c_str() + (slash == std::string::npos ? 0 : slash + 1);
+    int fd = ::openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     size_t put = 0;
-    while (fd >= 0 && put < f.bytes.size()) {
-      ssize_t n = ::write(fd, f.bytes.data() + put, f.bytes.size() - put);
+    while (fd >= 0 && put < bytes.size()) {
+      ssize_t n = ::write(fd, bytes.data() + put, bytes.size() - put);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       put += size_t(n);
     }
     int error = errno;
-    bool whole = fd >= 0 && put == f.bytes.size();
+    bool whole = fd >= 0 && put == bytes.size();
     if (fd >= 0 && ::close(fd) != 0 && whole) whole = false, error = errno;
     if (whole) {
       const size_t count = ++done;
@@ -470,14 +501,15 @@ struct SiteWriter {
         std::fprintf(stderr, "\rPublishing %s: %zu of %zu files", progress, count, total);
       return;
     }
-    if (!failed.exchange(true))
-      why = dirName + "/" + f.name + " cannot be written: " + std::strerror(error);
+    fail(path, "written", error);
   }
 };
 
 // The site's files; each page, once made, goes to `writer` when there is
-// one, and the other files at the end.
-std::vector<SiteFile> makeSite(const ScannedProject& p, SiteWriter* writer) {
+// one, with its picture, and the other files at the end. A graphic card
+// whose picture cannot be shown is told on standard error, or counted in
+// `*unshown` when that is given.
+std::vector<SiteFile> makeSite(const ScannedProject& p, SiteWriter* writer, size_t* unshown) {
   Site site{p, {}, std::vector<char>(MAX_CARD_NUMBER + 1, 0), false, {}};
   for (size_t i = 0; i < p.cards.size(); ++i) {
     const ScanCard& c = p.cards[i];
@@ -489,19 +521,48 @@ std::vector<SiteFile> makeSite(const ScannedProject& p, SiteWriter* writer) {
     else
       site.pages[size_t(c.number)] = 1;
   }
+  size_t pictureFiles = 0;
   for (int i : site.published) {
     const ScanCard& c = p.cards[size_t(i)];
     if (c.header.kind != KIND_GRAPHIC) continue;
     SitePicture& s = site.pictures[i] = drawSitePicture(c);
-    if (s.png.empty())
+    if (!s.png.empty())
+      ++pictureFiles;
+    else if (unshown)
+      ++*unshown;
+    else
       std::fprintf(stderr, "corvane: %s: %s; its page shows the card's text\n", c.fileName.c_str(),
                    s.fault.c_str());
   }
+  // The pages by directory: the first character of the card's extension,
+  // so none holds more than 1,296; the Homecard's page stands at the top.
+  constexpr int DIRECTORIES = MAX_CARD_NUMBER / 1296 + 1;
+  std::vector<std::vector<size_t>> inDirectory(DIRECTORIES);
+  std::vector<size_t> atTop;
+  for (size_t k = 0; k < site.published.size(); ++k) {
+    const int card = p.cards[size_t(site.published[k])].number;
+    (card == HOMECARD ? atTop : inDirectory[size_t(card / 1296)]).push_back(k);
+  }
+  std::vector<int> directories;
+  for (int d = 0; d < DIRECTORIES; ++d)
+    if (!inDirectory[size_t(d)].empty()) directories.push_back(d);
+
   std::vector<SiteFile> files(site.published.size() + 1);
-  if (writer) writer->total = site.published.size() + site.pictures.size() + 6;
+  if (writer) writer->total = site.published.size() + pictureFiles + 6;
   files[0] = {"style.css", styleSheet()};
-  // The pages are made apart from one another, a few threads sharing them,
-  // while one more makes the map and the search index.
+  auto makePage = [&](int dir, size_t k) {
+    const int index = site.published[k];
+    const ScanCard& c = p.cards[size_t(index)];
+    files[k + 1] = {pageName(c.number), site.page(index)};
+    if (!writer) return;
+    writer->put(dir, files[k + 1].name, files[k + 1].bytes);
+    std::string().swap(files[k + 1].bytes);  // written: not kept
+    const auto shown = site.pictures.find(index);
+    if (shown != site.pictures.end() && !shown->second.png.empty())
+      writer->put(dir, pictureName(c.number), shown->second.png);
+  };
+  // A few threads take the directories, each a whole one at a time, while
+  // one more makes the map and the search index.
   std::string map, index;
   std::thread whole([&] {
     map = site.indexPage();
@@ -509,59 +570,62 @@ std::vector<SiteFile> makeSite(const ScannedProject& p, SiteWriter* writer) {
   });
   std::atomic<size_t> next{0};
   auto work = [&] {
-    for (size_t k = next++; k < site.published.size(); k = next++) {
-      const ScanCard& c = p.cards[size_t(site.published[k])];
-      files[k + 1] = {pageName(c.number), site.page(site.published[k])};
-      if (writer) {
-        writer->put(files[k + 1]);
-        std::string().swap(files[k + 1].bytes);  // written: not kept
-      }
+    for (size_t n = next++; n < directories.size(); n = next++) {
+      const int d = directories[n];
+      char ext[4] = "";
+      cardExtension(d * 1296, ext);
+      const int dir = writer ? writer->makeDirectory(std::string(1, ext[0])) : -1;
+      if (writer && dir < 0) continue;
+      for (size_t k : inDirectory[size_t(d)]) makePage(dir, k);
+      if (dir >= 0) ::close(dir);
     }
   };
   std::vector<std::thread> helpers;
-  for (int t = 1; t < SITE_THREADS && size_t(t) * 64 < site.published.size(); ++t)
+  for (int t = 1; t < SITE_THREADS && size_t(t) < directories.size(); ++t)
     helpers.emplace_back(work);
   work();
   for (std::thread& h : helpers) h.join();
+  for (size_t k : atTop) makePage(writer ? writer->top : -1, k);
   whole.join();
-  // The pictures, drawn already, are written with the files after the
-  // pages.
   const size_t pagesEnd = files.size();
-  for (int i : site.published) {
-    const auto shown = site.pictures.find(i);
-    if (shown != site.pictures.end() && !shown->second.png.empty())
-      files.push_back({pictureName(p.cards[size_t(i)].number), shown->second.png});
-  }
+  if (!writer)
+    for (int i : site.published) {
+      const auto shown = site.pictures.find(i);
+      if (shown != site.pictures.end() && !shown->second.png.empty())
+        files.push_back({pictureName(p.cards[size_t(i)].number), shown->second.png});
+    }
   files.push_back({"index.html", std::move(map)});
-  files.push_back({"search.html", pageHead(html(p.name) + ": search") +
-                                      site.navigation(p.cards[0]) + SEARCH_PAGE_BODY});
+  files.push_back({"search.html", pageHead(html(p.name) + ": search", "") +
+                                      site.navigation(p.cards[0], "") + SEARCH_PAGE_BODY});
   files.push_back({"search-index.js", std::move(index)});
   files.push_back({"search.js", SEARCH_SCRIPT});
   files.push_back({SITE_MARK, "Made by corvane --publish; the next publish replaces it.\n"});
   if (writer) {
-    writer->total = files.size();
-    writer->put(files[0]);
-    for (size_t i = pagesEnd; i < files.size(); ++i) writer->put(files[i]);
+    writer->put(writer->top, files[0].name, files[0].bytes);
+    for (size_t i = pagesEnd; i < files.size(); ++i)
+      writer->put(writer->top, files[i].name, files[i].bytes);
   }
   return files;
 }
 
 }  // namespace
 
-std::vector<SiteFile> buildSite(const ScannedProject& p) { return makeSite(p, nullptr); }
+std::vector<SiteFile> buildSite(const ScannedProject& p, size_t* unshown) {
+  return makeSite(p, nullptr, unshown);
+}
 
 int writeSite(const ScannedProject& p, const std::string& outDir, std::string* failure,
-              const char* progress) {
+              const char* progress, size_t* unshown) {
   SiteWriter w;
-  w.dir = ::open(outDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (w.dir < 0) {
+  w.top = ::open(outDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (w.top < 0) {
     *failure = outDir + " cannot be opened: " + std::strerror(errno);
     return 0;
   }
   w.dirName = outDir;
   w.progress = progress;
-  makeSite(p, &w);
-  ::close(w.dir);
+  makeSite(p, &w, unshown);
+  ::close(w.top);
   if (progress) std::fputs("\n", stderr);
   if (w.failed) *failure = w.why;
   return w.failed ? 0 : 1;

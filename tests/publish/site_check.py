@@ -5,9 +5,11 @@ Publishes a scratch copy of examples/tour with the corvane binary given,
 then:
   - checks every HTML page with tidy: no error, no warning but those
     accepted below;
-  - serves the site on 127.0.0.1 and runs a script in headless chromium
-    that starts at home.html and follows every link (a and area) of every
-    page it reaches: each must lead to a page of the site, and a fragment
+  - serves the site below /site/ on 127.0.0.1 (so that a link climbing
+    out of it leaves it) and runs a script in headless chromium that
+    starts at home.html and follows every link (a and area) of every
+    page it reaches, in every directory: each must lead to a page of the
+    site, and a fragment
     to an element of that page; stylesheets, scripts and pictures must be
     files of the site; every page of the site must be reached;
   - types a word that stands only in the last card of the search index
@@ -40,6 +42,9 @@ from pathlib import Path
 SKIPPED = 77
 SOURCE = Path(__file__).resolve().parents[2]
 HARNESS_PATH = "/.site-check/harness.html"
+# The site is served below this path, not at the server's root, so that a
+# link that climbs out of the site (one "../" too many) leaves it.
+SITE_PATH = "/site/"
 
 # tidy's warnings that say nothing wrong of the pages, by the text of the
 # warning, each with the reason it is accepted. None is needed today.
@@ -51,7 +56,7 @@ HARNESS = """<!DOCTYPE html>
 <script>
 // The pages are fetched and read with DOMParser, so that no script of the
 // site runs while they are checked; search.html then runs in a frame.
-const site = location.origin;
+const site = location.origin + '""" + SITE_PATH + """';
 const word = new URLSearchParams(location.search).get('word');
 const report = {pages: [], links: 0, resources: 0, failures: [], search: null};
 const fetched = new Map();
@@ -70,11 +75,13 @@ async function get(url) {
 }
 
 function inside(url) {
-  return url.origin === site && url.pathname !== '""" + HARNESS_PATH + """';
+  return url.href.startsWith(site);
 }
 
+function named(url) { return url.href.slice(site.length).replace(/[?#].*$/, ''); }
+
 async function crawl() {
-  const queue = [site + '/home.html'];
+  const queue = [site + 'home.html'];
   const queued = new Set(queue);
   const docs = new Map();
   while (queue.length) {
@@ -82,7 +89,7 @@ async function crawl() {
     const answer = await get(page);
     const doc = new DOMParser().parseFromString(answer.text, 'text/html');
     docs.set(page, doc);
-    report.pages.push(new URL(page).pathname.slice(1));
+    report.pages.push(named(new URL(page)));
     for (const el of doc.querySelectorAll('a[href], area[href]')) {
       ++report.links;
       const where = report.pages[report.pages.length - 1] + ': <' + el.localName +
@@ -126,7 +133,7 @@ function search() {
       const found = [...d.querySelectorAll('#results a')].map((a) => a.getAttribute('href'));
       resolve({word, found});
     };
-    frame.src = site + '/search.html';
+    frame.src = site + 'search.html';
     document.body.appendChild(frame);
   });
 }
@@ -174,7 +181,7 @@ def run_chromium(chromium, scratch, *args):
 def validate(site):
     """tidy on every page: a list of findings that are not accepted."""
     findings = []
-    for page in sorted(site.glob("*.html")):
+    for page in sorted(site.rglob("*.html")):
         done = subprocess.run(["tidy", "-q", "-e", "-utf8", "--gnu-emacs", "yes", str(page)],
                               capture_output=True, text=True)
         for line in done.stderr.splitlines():
@@ -183,9 +190,10 @@ def validate(site):
                 continue  # tidy's closing advice, not a finding
             if re.sub(r"^\w+: ", "", message) in ACCEPTED_WARNINGS:
                 continue
-            findings.append("%s: %s" % (page.name, message))
+            findings.append("%s: %s" % (page.relative_to(site).as_posix(), message))
         if done.returncode >= 2 and not findings:
-            findings.append("%s: tidy exited with %d" % (page.name, done.returncode))
+            findings.append("%s: tidy exited with %d" % (page.relative_to(site).as_posix(),
+                                                          done.returncode))
     return findings
 
 
@@ -228,15 +236,20 @@ class Results(html.parser.HTMLParser):
 
 
 def serve(site):
-    """A server of the site and the harness on a free port of 127.0.0.1."""
+    """A server of the site, below SITE_PATH, and the harness on a free port
+    of 127.0.0.1; nothing else is served."""
 
     class Handler(http.server.SimpleHTTPRequestHandler):
         def __init__(self, *args, **kwargs):
             super().__init__(*args, directory=str(site), **kwargs)
 
         def do_GET(self):
-            if urllib.parse.urlsplit(self.path).path != HARNESS_PATH:
+            path = urllib.parse.urlsplit(self.path).path
+            if path.startswith(SITE_PATH):
+                self.path = self.path[len(SITE_PATH) - 1:]
                 return super().do_GET()
+            if path != HARNESS_PATH:
+                return self.send_error(404)
             body = HARNESS.encode("utf-8")
             self.send_response(200)
             self.send_header("Content-Type", "text/html; charset=utf-8")
@@ -276,7 +289,7 @@ def main():
             print("corvane --publish failed (%d): %s" % (done.returncode, done.stderr.strip()))
             return 2
         failures = []
-        pages = sorted(p.name for p in site.glob("*.html"))
+        pages = sorted(p.relative_to(site).as_posix() for p in site.rglob("*.html"))
         print("published %d pages of examples/tour" % len(pages))
 
         findings = validate(site)

@@ -16,18 +16,21 @@ SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/corvane-site-faults.XXXXXX")
 trap 'rm -rf "$SCRATCH"' EXIT
 
 # A corvane that publishes, then breaks the site: a fragment no page holds,
-# a link out of the site, an image map whose areas reach a missing page and
-# a file that is no page, a missing picture, markup no validator accepts,
-# a page no link reaches, and a search that finds nothing.
+# a link out of the site, one that climbs out of its top, one written as
+# if its page stood at the top, an image map whose areas reach a missing
+# page and a file that is no page, a missing picture, markup no validator
+# accepts, a page no link reaches, and a search that finds nothing.
 cat >"$SCRATCH/corvane" <<EOF
 #!/usr/bin/env bash
 "$CORVANE" "\$@" || exit
 site=\$2
 sed -i '0,/href="#note-/s//href="#gone-/' "\$site/home.html"
-sed -i 's|href="index.html"|href="https://example.org/"|' "\$site/card-000.html"
-sed -i 's|</main>|<map name="m"><area shape="rect" coords="0,0,9,9" href="gone.html" alt="gone"><area shape="rect" coords="9,9,19,19" href="style.css" alt="style"></map><img src="gone.png" alt="gone" usemap="#m"></main>|' "\$site/card-002.html"
-sed -i 's|</main>|<foo>x</foo></main>|' "\$site/card-003.html"
-sed -i 's|href="card-00D.html"|href="card-00C.html"|g' "\$site"/*.html
+sed -i 's|href="../index.html"|href="https://example.org/"|' "\$site/0/card-000.html"
+sed -i 's|href="../search.html"|href="../../search.html"|' "\$site/0/card-001.html"
+sed -i 's|href="../home.html">Home|href="home.html">Home|' "\$site/0/card-001.html"
+sed -i 's|</main>|<map name="m"><area shape="rect" coords="0,0,9,9" href="gone.html" alt="gone"><area shape="rect" coords="9,9,19,19" href="../style.css" alt="style"></map><img src="gone.png" alt="gone" usemap="#m"></main>|' "\$site/0/card-002.html"
+sed -i 's|</main>|<foo>x</foo></main>|' "\$site/0/card-003.html"
+sed -i 's|/card-00D.html"|/card-00C.html"|g' "\$site"/*.html "\$site"/*/*.html
 sed -i 's|if (!words.length) return;|return;|' "\$site/search.js"
 EOF
 chmod +x "$SCRATCH/corvane"
@@ -35,12 +38,14 @@ chmod +x "$SCRATCH/corvane"
 # What the check must say, one line for each fault above.
 EXPECTED=(
   'home.html: <a href="#gone-'
-  'card-000.html: <a href="https://example.org/"> leads outside the site'
-  'card-002.html: <area href="gone.html"> reaches no page (404)'
-  'card-002.html: <area href="style.css"> reaches a file that is no page'
-  'card-002.html: <img> gone.png is missing (404)'
-  'card-003.html: Error: <foo> is not recognized'
-  'pages no link reaches: card-00D.html'
+  '0/card-000.html: <a href="https://example.org/"> leads outside the site'
+  '0/card-001.html: <a href="../../search.html"> leads outside the site'
+  '0/card-001.html: <a href="home.html"> reaches no page (404)'
+  '0/card-002.html: <area href="gone.html"> reaches no page (404)'
+  '0/card-002.html: <area href="../style.css"> reaches a file that is no page'
+  '0/card-002.html: <img> gone.png is missing (404)'
+  '0/card-003.html: Error: <foo> is not recognized'
+  'pages no link reaches: 0/card-00D.html'
   'into search.html found nothing'
   'from the disk found nothing'
 )

@@ -111,8 +111,8 @@ TEST_F(SitePictures, EachKindOfPictureBecomesAPngOfTheScreenItIsShownOn) {
     project({std::string("FILEPATH=") + c.file, std::string("RESOLUTION=") + c.resolution});
     writeFile(c.file, c.bytes);
     auto files = site();
-    ASSERT_EQ(files.count("card-000.png"), 1u);
-    const Png png = readPng(files["card-000.png"]);
+    ASSERT_EQ(files.count("0/card-000.png"), 1u);
+    const Png png = readPng(files["0/card-000.png"]);
     ASSERT_EQ(png.width, c.width);
     ASSERT_EQ(png.height, c.height);
     for (int y = 0; y < c.picture.height; ++y)
@@ -122,12 +122,12 @@ TEST_F(SitePictures, EachKindOfPictureBecomesAPngOfTheScreenItIsShownOn) {
             << x << "," << y;
       }
     EXPECT_EQ(png.at(c.width - 1, c.top ? 0 : c.height - 1), c.blank);
-    EXPECT_NE(files["card-000.html"].find("<img src=\"card-000.png\" width=\"" +
-                                          std::to_string(c.width) + "\" height=\"" +
-                                          std::to_string(c.height) + "\" alt=\"scene\">"),
+    EXPECT_NE(files["0/card-000.html"].find("<img src=\"../0/card-000.png\" width=\"" +
+                                            std::to_string(c.width) + "\" height=\"" +
+                                            std::to_string(c.height) + "\" alt=\"scene\">"),
               std::string::npos);
     // The same bytes on every run.
-    EXPECT_EQ(site()["card-000.png"], files["card-000.png"]);
+    EXPECT_EQ(site()["0/card-000.png"], files["0/card-000.png"]);
   }
 }
 
@@ -142,17 +142,17 @@ TEST_F(SitePictures, AHotspotIsARectangleForEachRunOfCellsAndAListedLink) {
   for (const std::string& l : encodeHotspot({{40, 0, 160}})) lines.push_back(l);
   project(lines);
   writeFile("SCENE.SPR", encodePixelRuns(stripes(320, 200, 16), false));
-  const std::string page = site()["card-000.html"];
-  EXPECT_NE(page.find("<div class=\"picture\"><img src=\"card-000.png\" width=\"320\" "
+  const std::string page = site()["0/card-000.html"];
+  EXPECT_NE(page.find("<div class=\"picture\"><img src=\"../0/card-000.png\" width=\"320\" "
                       "height=\"200\" alt=\"scene\" usemap=\"#hotspots\">\n"
                       "<map name=\"hotspots\">\n"
-                      "<area shape=\"rect\" coords=\"20,8,30,12\" href=\"card-001.html\" "
+                      "<area shape=\"rect\" coords=\"20,8,30,12\" href=\"../0/card-001.html\" "
                       "alt=\"sun\">\n"
-                      "<area shape=\"rect\" coords=\"24,12,32,20\" href=\"card-001.html\" "
+                      "<area shape=\"rect\" coords=\"24,12,32,20\" href=\"../0/card-001.html\" "
                       "alt=\"sun\">\n"
                       "</map>\n</div>\n"
                       "<ul class=\"hotspots\">\n"
-                      "<li><a class=\"door\" href=\"card-001.html\">sun</a></li>\n</ul>\n"),
+                      "<li><a class=\"door\" href=\"../0/card-001.html\">sun</a></li>\n</ul>\n"),
             std::string::npos)
       << page;
   EXPECT_EQ(page.find("<pre>"), std::string::npos);
@@ -190,8 +190,8 @@ TEST_F(SitePictures, APictureRefusedOrUnreadableLeavesTheCardsTextAndPublishGoes
     auto files = site();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               std::string("corvane: scene.000: ") + c.why + "; its page shows the card's text\n");
-    EXPECT_EQ(files.count("card-000.png"), 0u);
-    const std::string& page = files["card-000.html"];
+    EXPECT_EQ(files.count("0/card-000.png"), 0u);
+    const std::string& page = files["0/card-000.html"];
     EXPECT_NE(page.find(std::string("<p class=\"picture-note\">Not shown: ") + c.why +
                         ".</p>\n<pre>FILEPATH="),
               std::string::npos)
