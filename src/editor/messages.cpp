@@ -101,6 +101,21 @@ uint16_t waitInput(int* x, int* y, int* buttons) {
   }
 }
 
+uint16_t waitBoxInput(int* x, int* y, int* buttons) {
+  for (;;) {
+    uint16_t k = readKey();
+    if (k) return k;
+    kitMouseState(x, y, buttons);
+    if (*buttons & MOUSE_RIGHT) {
+      waitMouseRelease();
+      *buttons = MOUSE_RIGHT;
+      return 0;
+    }
+    if (*buttons & MOUSE_LEFT) return 0;
+    platformWait(-1);
+  }
+}
+
 int stayingBoxOpen() { return staying.open ? 1 : 0; }
 
 void resetMessageState() { staying = StayingBox{}; }

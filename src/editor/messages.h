@@ -63,6 +63,10 @@ struct SavedCells {
 // Waits for a key or a settled click; returns the key, or 0 with the click
 // in `*x`, `*y`, `*buttons` (left or right alone, after release).
 uint16_t waitInput(int* x, int* y, int* buttons);
+// The same for boxes that scroll while the left button is held: a left
+// press comes at once, the button still down; a right click after its
+// release.
+uint16_t waitBoxInput(int* x, int* y, int* buttons);
 
 // Whether a staying box is open.
 int stayingBoxOpen();

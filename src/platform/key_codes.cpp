@@ -172,3 +172,11 @@ uint16_t escKeyCode(uint8_t shift) {
   if (shift & SHIFT_ALT) return 0x0100;
   return KEY_ESC;
 }
+
+uint16_t plainKey(uint16_t key) {
+  uint8_t ch = uint8_t(key), scan = uint8_t(key >> 8);
+  if (ch == 0xE0 && scan) return uint16_t(scan << 8);
+  if (ch >= '0' && ch <= '9' && scan >= 0x47 && scan <= 0x53) return uint16_t(scan << 8);
+  if (key == KEY_GREY_ENTER) return KEY_ENTER;
+  return key;
+}

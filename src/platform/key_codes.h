@@ -230,3 +230,7 @@ uint16_t enterKeyCode(uint8_t shift);
 uint16_t tabKeyCode(uint8_t shift);
 uint16_t backspaceKeyCode(uint8_t shift);
 uint16_t escKeyCode(uint8_t shift);
+
+// The plain key a grey key, a keypad key with NumLock on or Grey Enter
+// stands for, for boxes that take them alike.
+uint16_t plainKey(uint16_t key);

@@ -18,6 +18,7 @@
 #include "platform/graphics_kit.h"
 #include "platform/input.h"
 #include "platform/input_event.h"
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "project/project.h"
@@ -141,15 +142,6 @@ void drawBox() {
   putCell(BOX_BOTTOM, CLOSE_COL, 'C', hot);
 }
 
-// The plain key a grey key or a keypad digit stands for.
-uint16_t plainKey(uint16_t k) {
-  uint8_t ch = uint8_t(k), scan = uint8_t(k >> 8);
-  if (ch == 0xE0 && scan) return uint16_t(scan << 8);
-  if (ch >= '0' && ch <= '9' && scan >= 0x47 && scan <= 0x53) return uint16_t(scan << 8);
-  if (k == KEY_GREY_ENTER) return KEY_ENTER;
-  return k;
-}
-
 enum Outcome : int { STAY, CLOSE, JUMP };
 
 void help(int topic) {
@@ -246,22 +238,9 @@ Outcome runBox(Box& b) {
   kitMouseVisible(1);
   Outcome outcome = STAY;
   while (outcome == STAY) {
-    uint16_t key = readKey();
-    if (key) {
-      outcome = onKey(b, key);
-    } else {
-      int x = 0, y = 0, buttons = 0;
-      kitMouseState(&x, &y, &buttons);
-      if (buttons & MOUSE_RIGHT) {
-        waitMouseRelease();
-        outcome = CLOSE;
-      } else if (buttons & MOUSE_LEFT) {
-        outcome = onLeftPress(b, x, y);
-      } else {
-        platformWait(-1);
-        continue;
-      }
-    }
+    int x = 0, y = 0, buttons = 0;
+    const uint16_t key = waitBoxInput(&x, &y, &buttons);
+    outcome = key ? onKey(b, key) : buttons == MOUSE_RIGHT ? CLOSE : onLeftPress(b, x, y);
     if (outcome == STAY) drawLines(b);
   }
   kitMouseVisible(0);

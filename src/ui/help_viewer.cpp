@@ -15,6 +15,7 @@
 #include "platform/graphics_kit.h"
 #include "platform/input.h"
 #include "platform/input_event.h"
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "project/text_coding.h"
@@ -321,15 +322,6 @@ void showFrom(Viewer& v, int firstLine) {
   v.selected = firstOnScreen(v);
 }
 
-// The plain key a grey key or a keypad digit stands for.
-uint16_t plainKey(uint16_t k) {
-  uint8_t ch = uint8_t(k), scan = uint8_t(k >> 8);
-  if (ch == 0xE0 && scan) return uint16_t(scan << 8);
-  if (ch >= '0' && ch <= '9' && scan >= 0x47 && scan <= 0x53) return uint16_t(scan << 8);
-  if (k == KEY_GREY_ENTER) return KEY_ENTER;
-  return k;
-}
-
 // The reference under the cell (`x`, `y`): from the cell before its first
 // character to its last; -1 when none.
 int referenceAt(const Viewer& v, int x, int y) {
@@ -469,22 +461,9 @@ void showHelp(int topic) {
   kitMouseVisible(1);
   Leave leave = STAY;
   while (leave == STAY) {
-    uint16_t k = readKey();
-    if (k) {
-      leave = onKey(v, k);
-    } else {
-      int x, y, b;
-      kitMouseState(&x, &y, &b);
-      if (b & MOUSE_RIGHT) {
-        waitMouseRelease();
-        leave = LEAVE;
-      } else if (b & MOUSE_LEFT) {
-        leave = onLeftPress(v, x, y);
-      } else {
-        platformWait(-1);
-        continue;
-      }
-    }
+    int x = 0, y = 0, b = 0;
+    const uint16_t k = waitBoxInput(&x, &y, &b);
+    leave = k ? onKey(v, k) : b == MOUSE_RIGHT ? LEAVE : onLeftPress(v, x, y);
     if (leave == STAY) drawText(v);
   }
   help.rememberedFirstLine = v.firstLine;
