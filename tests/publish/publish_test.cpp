@@ -23,10 +23,6 @@ namespace {
 
 using Bytes = std::string;
 
-Bytes link(uint8_t code, const char* word, int target) {
-  return Bytes(1, char(code)) + word + char(LINK_END) + ref(target);
-}
-
 class Publish : public ScenarioTest {
  protected:
   void SetUp() override {
@@ -35,12 +31,13 @@ class Publish : public ScenarioTest {
     CardFixture home{.kind = KIND_HOME,
                      .more = 2,
                      .projectDir = "TOUR_",
-                     .lines = {"Go " + link(LINK_DOOR, "in", 0) + " & see " +
-                               link(LINK_NOTE, "why", 1) + " \x82t\xe9"}};
+                     .lines = {"Go " + linkword(LINK_DOOR, "in", 0) + " & see " +
+                               linkword(LINK_NOTE, "why", 1) + " \x82t\xe9"}};
     writeFile("TOUR", cardFile(home));
     std::filesystem::create_directories(dir / "TOUR_" / "D1");
-    writeFile("TOUR_/D1/in.000",
-              cardFile({.keyname = "in", .lines = {"Back " + link(LINK_CROSS, "home", HOMECARD)}}));
+    writeFile(
+        "TOUR_/D1/in.000",
+        cardFile({.keyname = "in", .lines = {"Back " + linkword(LINK_CROSS, "home", HOMECARD)}}));
     writeFile("TOUR_/D1/why.001", cardFile({.keyname = "why", .lines = {"Because <so>."}}));
     writeFile("TOUR_/D1/_more.002", cardFile({.keyname = "More", .lines = {"The end."}}));
     writeFile("TOUR_/D1/lost.003", cardFile({.keyname = "lost"}));
@@ -139,9 +136,9 @@ TEST_F(Publish, TheWrittenSiteHoldsEveryFileAsBuiltAndNothingElse) {
       writeFile(d + "/c" + std::to_string(n) + "." + ext,
                 cardFile({.parent = i == 0 ? 0 : number(i - 1),
                           .keyname = "c" + std::to_string(n),
-                          .lines = {"On to " + link(LINK_DOOR, "next", number(i + 1))}}));
+                          .lines = {"On to " + linkword(LINK_DOOR, "next", number(i + 1))}}));
     }
-    if (chain) writeFile("TOUR_/D1/in.000", cardFile({.lines = {link(LINK_DOOR, "on", 4)}}));
+    if (chain) writeFile("TOUR_/D1/in.000", cardFile({.lines = {linkword(LINK_DOOR, "on", 4)}}));
     std::filesystem::remove_all(dir / "site");
     ASSERT_EQ(publishCommand("site", "TOUR"), 0);
     std::map<std::string, std::string> written;
@@ -195,24 +192,23 @@ TEST_F(Publish, EveryLinkOfACardPageLeadsToAFileOfTheSiteFromItsOwnDirectory) {
   // linkwords, a note with a link of its own, and a More card beside it.
   writeFile("TOUR", cardFile({.kind = KIND_HOME,
                               .projectDir = "TOUR_",
-                              .lines = {"See " + link(LINK_GRAPHIC, "scene", 0)}}));
+                              .lines = {"See " + linkword(LINK_GRAPHIC, "scene", 0)}}));
   TestPicture blank{
       .width = 320, .height = 200, .pixels = std::vector<uint8_t>(64000, 1), .colours = {}};
   writeFile("SCENE.SPR", encodePixelRuns(blank, false));
   std::vector<std::string> scene = {"FILEPATH=SCENE.SPR", "RESOLUTION=320x200"};
   for (const std::string& l : encodeHotspot({{2, 10, 5}})) scene.push_back(l);
-  scene.push_back("LINKWORD=" + link(LINK_DOOR, "far", 1300));
+  scene.push_back("LINKWORD=" + linkword(LINK_DOOR, "far", 1300));
   writeFile("TOUR_/D1/in.000", cardFile({.kind = KIND_GRAPHIC, .keyname = "in", .lines = scene}));
   writeFile("TOUR_/D1/why.001",
-            cardFile({.keyname = "why", .lines = {"See " + link(LINK_DOOR, "in", 0)}}));
+            cardFile({.keyname = "why", .lines = {"See " + linkword(LINK_DOOR, "in", 0)}}));
   std::filesystem::create_directories(dir / "TOUR_" / "D14");
-  writeFile(
-      "TOUR_/D14/far.104",
-      cardFile({.parent = 0,
-                .more = 1301,
-                .keyname = "far",
-                .lines = {link(LINK_DOOR, "back", 0) + " " + link(LINK_CROSS, "home", HOMECARD) +
-                          " " + link(LINK_NOTE, "why", 1)}}));
+  writeFile("TOUR_/D14/far.104", cardFile({.parent = 0,
+                                           .more = 1301,
+                                           .keyname = "far",
+                                           .lines = {linkword(LINK_DOOR, "back", 0) + " " +
+                                                     linkword(LINK_CROSS, "home", HOMECARD) + " " +
+                                                     linkword(LINK_NOTE, "why", 1)}}));
   writeFile("TOUR_/D14/_more.105", cardFile({.parent = 1300, .keyname = "More"}));
   auto files = site();
   struct Case {

@@ -20,10 +20,6 @@ namespace {
 
 using Bytes = std::string;
 
-Bytes link(uint8_t code, const char* word, int target) {
-  return Bytes(1, char(code)) + word + char(LINK_END) + ref(target);
-}
-
 constexpr uint32_t EGA[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
                               0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                               0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
@@ -68,7 +64,7 @@ class SitePictures : public ScenarioTest {
     startPlatform("");
     writeFile("PIC", cardFile({.kind = KIND_HOME,
                                .projectDir = "PIC_",
-                               .lines = {"See the " + link(LINK_GRAPHIC, "scene", 0)}}));
+                               .lines = {"See the " + linkword(LINK_GRAPHIC, "scene", 0)}}));
     std::filesystem::create_directories(dir / "PIC_" / "D1");
     writeFile("PIC_/D1/scene.000",
               cardFile({.kind = KIND_GRAPHIC, .keyname = "scene", .lines = graphicLines}));
@@ -137,7 +133,7 @@ TEST_F(SitePictures, AHotspotIsARectangleForEachRunOfCellsAndAListedLink) {
   // Runs of one span on rows one under another make one rectangle.
   for (const std::string& l : encodeHotspot({{2, 10, 5}, {3, 12, 4}, {4, 12, 4}}))
     lines.push_back(l);
-  lines.push_back("LINKWORD=" + link(LINK_DOOR, "sun", 1));
+  lines.push_back("LINKWORD=" + linkword(LINK_DOOR, "sun", 1));
   // A hotspot without a LINKWORD= line leads nowhere, as in the reader.
   for (const std::string& l : encodeHotspot({{40, 0, 160}})) lines.push_back(l);
   project(lines);

@@ -20,9 +20,7 @@ namespace {
 
 constexpr int LIONS = 0, GHOST = 4, ORPHAN = 5, FIRST_EXTRA = 10, EXTRAS = 20;
 
-std::string door(const std::string& word, int n) {
-  return std::string(1, char(LINK_DOOR)) + word + char(LINK_END) + ref(n);
-}
+std::string door(const std::string& word, int n) { return linkword(LINK_DOOR, word, n); }
 
 // A row of the box: its frame around `text` from column 2.
 std::string boxRow(const std::string& text) {

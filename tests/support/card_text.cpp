@@ -9,6 +9,10 @@ std::string ref(int number) {
   return std::string{char(b[0]), char(b[1])};
 }
 
+std::string linkword(uint8_t code, std::string_view word, int target) {
+  return std::string(1, char(code)) + std::string(word) + char(LINK_END) + ref(target);
+}
+
 uint8_t linkCode(char letter) {
   switch (letter) {
     case 'D': return LINK_DOOR;

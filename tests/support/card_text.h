@@ -8,6 +8,10 @@
 // The two bytes that stand for card `number` (the Homecard as 25, 25).
 std::string ref(int number);
 
+// A linkword: its start code, the word, LINK_END and the reference to
+// card `target`.
+std::string linkword(uint8_t code, std::string_view word, int target);
+
 // The start code of a linkword by its letter: D, N, G, A; any other gives
 // a Crosslink.
 uint8_t linkCode(char letter);

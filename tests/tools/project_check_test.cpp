@@ -16,10 +16,6 @@ namespace {
 
 using Bytes = std::string;
 
-Bytes link(uint8_t code, const char* word, int target) {
-  return Bytes(1, char(code)) + word + char(LINK_END) + ref(target);
-}
-
 class CheckProject : public ScenarioTest {
  public:
   void SetUp() override {
@@ -45,10 +41,10 @@ class CheckProject : public ScenarioTest {
   // A sound project: Home -Door-> 0 -Note-> 1, Home -More-> 2, and a
   // Command card 3 from an Action link of 0.
   void writeSound() {
-    writeHome({.more = 2, .lines = {"Start " + link(LINK_DOOR, "Lions", 0)}});
+    writeHome({.more = 2, .lines = {"Start " + linkword(LINK_DOOR, "Lions", 0)}});
     writeCard(0, "Lions",
               {.keyname = "Lions",
-               .lines = {link(LINK_NOTE, "mane", 1) + " " + link(LINK_ACTION, "Roar", 3)}});
+               .lines = {linkword(LINK_NOTE, "mane", 1) + " " + linkword(LINK_ACTION, "Roar", 3)}});
     writeCard(1, "mane", {.parent = 0, .keyname = "mane"});
     writeCard(2, "_more", {.keyname = "More"});
     writeCard(3, "Roar", {.kind = KIND_COMMAND, .parent = 0, .lines = {"; roar", "RUN ROAR.EXE"}});
@@ -101,10 +97,11 @@ TEST_F(CheckProject, EachFaultGivesExactlyItsFinding) {
   static const Case cases[] = {
       {"missing card file",
        [](CheckProject& t) {
-         t.writeCard(0, "Lions",
-                     {.keyname = "Lions",
-                      .lines = {link(LINK_NOTE, "mane", 1) + " " + link(LINK_ACTION, "Roar", 3),
-                                link(LINK_CROSS, "gone", 40)}});
+         t.writeCard(
+             0, "Lions",
+             {.keyname = "Lions",
+              .lines = {linkword(LINK_NOTE, "mane", 1) + " " + linkword(LINK_ACTION, "Roar", 3),
+                        linkword(LINK_CROSS, "gone", 40)}});
        },
        "Links to card files that do not exist:\n"
        "  Lions.000 line 2: Crosslink \"gone\" leads to card 014, which has no file\n"},
@@ -114,7 +111,7 @@ TEST_F(CheckProject, EachFaultGivesExactlyItsFinding) {
        "  mane.001: reached by Lions.000 line 1: Note link \"mane\", but its parent is TOUR\n"},
       {"orphan with its subtree",
        [](CheckProject& t) {
-         t.writeCard(5, "{lost", {.lines = {link(LINK_DOOR, "below", 6)}});
+         t.writeCard(5, "{lost", {.lines = {linkword(LINK_DOOR, "below", 6)}});
          t.writeCard(6, "below", {.parent = 5});
        },
        "Orphans and their subtrees:\n"
@@ -168,7 +165,8 @@ TEST_F(CheckProject, TheListFileIsComparedWithWhatIsReached) {
 
 TEST_F(CheckProject, OneWayCrosslinksAreToldButAreNoProblem) {
   writeSound();
-  writeCard(1, "mane", {.parent = 0, .keyname = "mane", .lines = {link(LINK_CROSS, "home", -10)}});
+  writeCard(1, "mane",
+            {.parent = 0, .keyname = "mane", .lines = {linkword(LINK_CROSS, "home", -10)}});
   CheckReport r = check();
   EXPECT_EQ(r.problems, 0);
   ASSERT_EQ(r.sections.size(), 3u);
