@@ -50,12 +50,5 @@ long long readEveryFile(const std::vector<std::string>& files) {
 void platformSetUp() {
   headlessReset();
   registerRooms();
-  resetProgramState();
-  videoSetup();
-  keyboardSetup();
-  kitSetMode(videoMode);
-  kitMouseInit();
-  setDefaultColours(COLOURS_COLOUR_SCREEN);
-  allocateCardStorage();
-  for (int w = 0; w < WINDOW_COUNT; ++w) clearWindow(w, 1);
+  setUpWithoutConfiguration();
 }

@@ -46,14 +46,7 @@ int main(int argc, char** argv) {
   }
   headlessReset();
   registerRooms();
-  resetProgramState();
-  videoSetup();
-  keyboardSetup();
-  kitSetMode(videoMode);
-  kitMouseInit();
-  setDefaultColours(COLOURS_COLOUR_SCREEN);
-  allocateCardStorage();
-  for (int w = 0; w < WINDOW_COUNT; ++w) clearWindow(w, 1);
+  setUpWithoutConfiguration();
   if (!loadCard(READ_HOMECARD, argv[1], 0)) {
     std::fprintf(stderr, "project_compiler: the Homecard %s does not load\n%s", argv[1],
                  lastScreen().c_str());

@@ -87,6 +87,17 @@ void resetProgramState() {
   mousePresent = 0;
 }
 
+void setUpWithoutConfiguration() {
+  resetProgramState();
+  videoSetup();
+  keyboardSetup();
+  kitSetMode(videoMode);
+  kitMouseInit();
+  setDefaultColours(COLOURS_COLOUR_SCREEN);
+  allocateCardStorage();
+  for (int w = 0; w < WINDOW_COUNT; ++w) clearWindow(w, 1);
+}
+
 int corvaneMain(int argc, char** argv) {
   // 1. Defaults.
   resetProgramState();

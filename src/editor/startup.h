@@ -11,6 +11,12 @@ void exitProgram();
 // Gives every room's state its start value (the first step of start-up).
 void resetProgramState();
 
+// The program as start-up leaves it without a configuration file or a
+// card opened: the state reset, screen, keyboard and mouse set up, the
+// colour screen's colours, the card storage and four cleared windows. For
+// the programs, benchmarks and tests that drive the editor headless.
+void setUpWithoutConfiguration();
+
 // Whether a mouse was found at start-up.
 extern int mousePresent;
 

@@ -89,14 +89,7 @@ RunResult ScenarioTest::run(std::vector<std::string> args, std::string_view scri
 }
 
 void ScenarioTest::startPlatform(std::string_view script) {
-  resetProgramState();
-  videoSetup();
-  keyboardSetup();
-  kitSetMode(videoMode);
-  kitMouseInit();
-  setDefaultColours(COLOURS_COLOUR_SCREEN);
-  allocateCardStorage();
-  for (int w = 0; w < WINDOW_COUNT; ++w) clearWindow(w, 1);
+  setUpWithoutConfiguration();
   keys(script);
 }
 
